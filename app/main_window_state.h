@@ -1,0 +1,38 @@
+// The main window's state record, hung on the window's user-data slot.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdint>
+
+#include "config/config_record.h"
+#include "dice/row_setting.h"
+
+// Control tables are indexed by row, 0 for row 1.
+struct MainWindowState {
+    HWND labelEdits[kRowCount];
+    HWND rollChecks[kRowCount];
+    HWND addChecks[kRowCount];
+    HWND countEdits[kRowCount];
+    HWND countSpins[kRowCount];
+    HWND sidesEdits[kRowCount];
+    HWND sidesSpins[kRowCount];
+    HWND sidesPickButtons[kRowCount];
+    HWND modifierEdits[kRowCount];
+    HWND modifierSpins[kRowCount];
+    HWND resultsEdits[kRowCount];
+    HWND copyButtons[kRowCount];
+    HMENU sidesMenu;
+    HWND sidesMenuTarget;  // Sides edit the next quick pick fills, or null
+    OPENFILENAMEA fileDialog;  // shared by Load and Save; lpstrFile is a heap buffer
+    std::int32_t configCount;
+    ConfigRecord* configs;
+};
+
+constexpr int kFileNameBufferSize = 256;
+
+extern HINSTANCE appInstance;
+
+// The record attached to the main window, or null before it is attached and after release.
+MainWindowState* GetMainWindowState(HWND hwnd);

@@ -1,0 +1,89 @@
+// Drives a running vornak.exe from another Win32 process, by the messages a user's clicks and
+// keys produce. Every wait is a bounded poll that reports what it waited for.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+constexpr DWORD kDefaultWaitMs = 10000;
+
+// Polls `condition` until it holds or `timeoutMs` passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kDefaultWaitMs);
+
+struct VornakProcess {
+    PROCESS_INFORMATION info{};
+    HWND mainWindow = nullptr;
+};
+
+// Starts vornak.exe from the test program's folder and waits for its main window.
+// On failure returns false with the reason in *error.
+bool StartVornak(VornakProcess& process, std::string* error);
+// Ends the process if it still runs and closes its handles.
+void StopVornak(VornakProcess& process);
+// Waits for the process to end by itself; false on time-out.
+bool WaitForExit(VornakProcess& process, DWORD* exitCode, DWORD timeoutMs = kDefaultWaitMs);
+
+// Top-level dialog windows (class "#32770") of the process with this caption.
+HWND FindDialog(DWORD processId, const char* caption);
+HWND WaitForDialog(DWORD processId, const char* caption, DWORD timeoutMs = kDefaultWaitMs);
+// Waits until no dialog with this caption is left.
+bool WaitForDialogGone(DWORD processId, const char* caption, DWORD timeoutMs = kDefaultWaitMs);
+// Number of visible top-level windows of the process (the main window included).
+int CountTopLevelWindows(DWORD processId);
+
+std::string ReadText(HWND window);                 // WM_GETTEXT
+void SetText(HWND control, const std::string& text);  // WM_SETTEXT
+bool IsChecked(HWND box);                          // BM_GETCHECK == BST_CHECKED
+void SetChecked(HWND box, bool checked);           // BM_SETCHECK
+
+struct MessageBoxSeen {
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    bool hasOk = false, hasYes = false, hasNo = false, hasCancel = false;
+};
+// Waits for a message box of the process (any caption), reads it and presses `buttonId`.
+// Fails the current test (ADD_FAILURE) and returns an empty record when none comes.
+MessageBoxSeen AnswerMessageBox(DWORD processId, int buttonId, DWORD timeoutMs = kDefaultWaitMs);
+
+// Posts what a click on a push button, check box or menu item produces.
+void PostButtonClick(HWND dialog, int controlId);
+void PostMenuCommand(HWND mainWindow, int commandId);
+// Posts WM_KEYDOWN and WM_KEYUP for a virtual key to a control.
+void PostKey(HWND target, UINT virtualKey);
+
+// Clipboard as a CF_TEXT reader sees it; *present is false when there is no text.
+std::string ReadClipboardText(bool* present = nullptr);
+void SetClipboardText(const std::string& text);
+
+// Combo box items, read across processes (CB_GETLBTEXT through SendMessageW).
+int ComboCount(HWND combo);
+std::string ComboItemText(HWND combo, int index);
+int ComboSelection(HWND combo);
+// Selects item `index` as the user's pick does: CB_SETCURSEL, then CBN_SELCHANGE to the owner.
+void PickComboItem(HWND mainWindow, HWND combo, int index);
+
+// Waits for the common file dialog with this title, types `path` into its file-name field and
+// presses OK (or Cancel when path is null). False when no such dialog came.
+bool AnswerFileDialog(DWORD processId, const char* title, const char* path, DWORD timeoutMs = kDefaultWaitMs);
+
+// A fresh, empty folder for this test (Windows path, with a trailing backslash).
+std::string MakeTempFolder(const char* name);
+
+// Saves a picture of the window, its frame included, as a PNG file.
+bool SaveWindowPng(HWND window, const std::string& path);
+
+// One vornak.exe per test, ended in TearDown.
+class VornakTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    HWND Main() const { return process_.mainWindow; }
+    HWND Control(int id) const { return GetDlgItem(process_.mainWindow, id); }
+    DWORD Pid() const { return process_.info.dwProcessId; }
+    VornakProcess process_;
+};

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# One Wine session for one test run: its own WINEPREFIX, its own Xvfb display and a wineserver
+# kept up between the test programs. `session.sh start DIR` leaves DIR/env for wine-exec.sh;
+# `session.sh stop DIR` ends exactly the wineserver and Xvfb that start began.
+set -euo pipefail
+cmd=${1:?usage: session.sh start|stop DIR}
+dir=${2:?usage: session.sh start|stop DIR}
+
+stop_session() {
+  if [[ -f $dir/env ]]; then
+    # shellcheck disable=SC1091
+    source "$dir/env"
+    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=$WINEPREFIX wineserver -w 2>/dev/null || true
+  fi
+  if [[ -f $dir/xvfb.pid ]]; then
+    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+    rm -f "$dir/xvfb.pid"
+  fi
+  rm -f "$dir/env"
+}
+
+case $cmd in
+start)
+  mkdir -p "$dir"
+  stop_session
+  rm -rf "$dir/prefix"
+  mkdir -p "$dir/prefix"
+  # Xvfb picks a free display itself and writes its number to the file on fd 9.
+  : >"$dir/display"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  display=
+  for _ in $(seq 1 200); do
+    display=$(tr -dc 0-9 <"$dir/display")
+    [[ -n $display ]] && break
+    kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [[ -z $display ]]; then
+    echo "session.sh: Xvfb did not start (see $dir/xvfb.log)" >&2
+    stop_session
+    exit 1
+  fi
+  cat >"$dir/env" <<ENV
+export WINEPREFIX='$dir/prefix'
+export DISPLAY=':$display'
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+ENV
+  # shellcheck disable=SC1091
+  source "$dir/env"
+  # A persistent server outlives each test program, so the prefix is set up once per run.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  wineboot -i >"$dir/wineboot.log" 2>&1
+  echo "wine session: prefix $WINEPREFIX, display $DISPLAY"
+  ;;
+stop)
+  stop_session
+  ;;
+*)
+  echo "usage: session.sh start|stop DIR" >&2
+  exit 2
+  ;;
+esac
