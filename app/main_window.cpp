@@ -1,0 +1,148 @@
+#include "app/main_window.h"
+
+#include <cstdlib>
+
+#include "app/about_box.h"
+#include "config/config_file.h"
+#include "config/config_window.h"
+#include "dice/dice_rows.h"
+#include "res/resource.h"
+#include "res/row_control_ids.h"
+
+namespace {
+
+using CommandHandler = void (*)(HWND hwnd, MainWindowState* state, WORD notification);
+
+void OnQuit(HWND hwnd, MainWindowState*, WORD) { DestroyWindow(hwnd); }
+void OnRollCommand(HWND, MainWindowState* state, WORD) { OnRoll(state); }
+void OnAbout(HWND hwnd, MainWindowState*, WORD) { ShowAboutBox(hwnd); }
+void OnConfigAdd(HWND hwnd, MainWindowState* state, WORD) { AddConfig(hwnd, state); }
+void OnConfigDelete(HWND hwnd, MainWindowState* state, WORD) { DeleteSelectedConfig(hwnd, state); }
+void OnNewList(HWND hwnd, MainWindowState* state, WORD) { ClearConfigs(hwnd, state); }
+void OnLoadList(HWND hwnd, MainWindowState* state, WORD) { LoadConfigFile(hwnd, state); }
+void OnSaveList(HWND hwnd, MainWindowState* state, WORD) { SaveConfigFile(hwnd, state); }
+
+// Opening the list, focus changes and the like leave the rows alone; only a pick applies.
+void OnConfigCombo(HWND hwnd, MainWindowState* state, WORD notification) {
+    if (notification == CBN_SELCHANGE) ApplySelectedConfig(hwnd, state);
+}
+
+struct CommandEntry {
+    WORD id;
+    CommandHandler handler;
+};
+
+// IDOK and IDCANCEL (Enter with no default button, Escape) have no entry on purpose.
+constexpr CommandEntry kCommands[] = {
+    {IDC_QUIT, OnQuit},
+    {IDC_ROLL, OnRollCommand},
+    {IDM_ABOUT, OnAbout},
+    {IDC_CONFIG_COMBO, OnConfigCombo},
+    {IDC_CONFIG_ADD, OnConfigAdd},
+    {IDC_CONFIG_DELETE, OnConfigDelete},
+    {IDM_NEW_LIST, OnNewList},
+    {IDM_LOAD_LIST, OnLoadList},
+    {IDM_SAVE_LIST, OnSaveList},
+    {IDM_EXIT, OnQuit},
+};
+
+void LookUpRowControls(HWND hwnd, MainWindowState* state) {
+    for (int r = 0; r < kRowCount; ++r) {
+        const RowControlIds& ids = kRowControlIds[r];
+        state->labelEdits[r] = GetDlgItem(hwnd, ids.label);
+        state->rollChecks[r] = GetDlgItem(hwnd, ids.rollCheck);
+        state->addChecks[r] = GetDlgItem(hwnd, ids.addCheck);
+        state->countEdits[r] = GetDlgItem(hwnd, ids.count);
+        state->countSpins[r] = GetDlgItem(hwnd, ids.countSpin);
+        state->sidesEdits[r] = GetDlgItem(hwnd, ids.sides);
+        state->sidesSpins[r] = GetDlgItem(hwnd, ids.sidesSpin);
+        state->sidesPickButtons[r] = GetDlgItem(hwnd, ids.sidesPick);
+        state->modifierEdits[r] = GetDlgItem(hwnd, ids.modifier);
+        state->modifierSpins[r] = GetDlgItem(hwnd, ids.modifierSpin);
+        state->resultsEdits[r] = GetDlgItem(hwnd, ids.results);
+        state->copyButtons[r] = GetDlgItem(hwnd, ids.copy);
+    }
+}
+
+}  // namespace
+
+MainWindowState* GetMainWindowState(HWND hwnd) {
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+bool InitMainWindow(HWND hwnd) {
+    auto* state = static_cast<MainWindowState*>(std::calloc(1, sizeof(MainWindowState)));
+    if (!state) return false;
+    LookUpRowControls(hwnd, state);
+    if (!InitFileDialog(hwnd, state)) {
+        std::free(state);
+        return false;
+    }
+    state->configCount = 0;
+    state->configs = nullptr;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    InitRows(state);
+    state->sidesMenu = BuildSidesMenu();
+    return true;
+}
+
+void ReleaseMainWindow(HWND hwnd) {
+    MainWindowState* state = GetMainWindowState(hwnd);
+    if (!state) return;
+    // Detach first, so no message that arrives later can reach the freed record.
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (state->sidesMenu) DestroyMenu(state->sidesMenu);
+    if (state->configCount > 0) std::free(state->configs);
+    std::free(state->fileDialog.lpstrFile);
+    std::free(state);
+}
+
+void OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    MainWindowState* state = GetMainWindowState(hwnd);
+    if (!state) return;
+
+    const HWND sender = reinterpret_cast<HWND>(lParam);
+    for (int r = 0; r < kRowCount; ++r) {
+        if (sender == state->sidesPickButtons[r]) {
+            ShowSidesMenu(hwnd, state, state->sidesEdits[r]);
+        } else if (sender == state->copyButtons[r]) {
+            CopyResultsToClipboard(state->resultsEdits[r]);
+        }
+    }
+
+    const WORD id = LOWORD(wParam);
+    const WORD notification = HIWORD(wParam);
+    if (const char* pick = SidesPickText(id)) {
+        ApplySidesPick(state, pick);
+        return;
+    }
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.id == id) {
+            entry.handler(hwnd, state, notification);
+            return;
+        }
+    }
+}
+
+INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (!InitMainWindow(hwnd)) {
+            MessageBoxA(nullptr, "Could not load window.", "Error", MB_OK);
+            DestroyWindow(hwnd);
+        }
+        return FALSE;  // no initial focus
+    case WM_COMMAND:
+        OnMainCommand(hwnd, wParam, lParam);
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return TRUE;
+    case WM_DESTROY:
+        ReleaseMainWindow(hwnd);
+        PostQuitMessage(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

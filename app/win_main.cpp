@@ -1,0 +1,30 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/main_window.h"
+#include "res/resource.h"
+
+HINSTANCE appInstance = nullptr;
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    appInstance = hInstance;
+    InitCommonControls();  // registers the up-down class the template uses
+
+    // The template is visible by its own style, so nothing needs to show the window.
+    HWND mainWindow = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    if (!mainWindow) {
+        MessageBoxA(nullptr, "Could not load window.", "Error", MB_OK);
+        return 0;
+    }
+
+    MSG msg;
+    for (;;) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) return 0;
+        if (got == -1) return -1;
+        if (!IsDialogMessageA(mainWindow, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}

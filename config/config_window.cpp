@@ -1,0 +1,135 @@
+#include "config/config_window.h"
+
+#include "app/platform.h"
+#include "config/config_list.h"
+#include "dice/dice_rows.h"
+#include "dice/text_field.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr const char* kNoMemoryText = "There is not enough memory to change the configuration list.";
+
+HWND ConfigCombo(HWND hwnd) { return GetDlgItem(hwnd, IDC_CONFIG_COMBO); }
+
+// Text of a list-box item, or the empty text when there is no such item or it would not fit.
+FieldText<kNameFieldSize> ComboItemText(HWND combo, LRESULT index) {
+    FieldText<kNameFieldSize> item{};
+    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR || length > kNameFieldSize) return item;
+    if (SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.text)) == CB_ERR) {
+        item.text[0] = '\0';
+    }
+    return item;
+}
+
+const ConfigRecord* SelectedRecord(HWND combo, const MainWindowState* state) {
+    const LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (selection == CB_ERR) return nullptr;
+    const auto* record = reinterpret_cast<const ConfigRecord*>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0));
+    // Only references into the current array are followed.
+    return IndexOfConfigRecord(state->configs, state->configCount, record) >= 0 ? record : nullptr;
+}
+
+}  // namespace
+
+bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record) {
+    if (!AppendConfigRecord(state->configs, state->configCount, record)) {
+        ShowErrorMessage(hwnd, kNoMemoryText);
+        return false;
+    }
+    return true;
+}
+
+void RefillConfigCombo(HWND hwnd, const MainWindowState* state, const char* nameToSelect) {
+    HWND combo = ConfigCombo(hwnd);
+    SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (std::int32_t i = 0; i < state->configCount; ++i) {
+        const ConfigRecord& record = state->configs[i];
+        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
+        if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+    }
+    // The first item whose text begins with the name, ignoring case. An empty name begins every
+    // text, so it selects the first item, which Wine's list box would otherwise leave unselected.
+    if (nameToSelect[0] == '\0') {
+        if (SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    } else {
+        SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(nameToSelect));
+    }
+    SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(combo, nullptr, FALSE);
+}
+
+void AddConfig(HWND hwnd, MainWindowState* state) {
+    ConfigRecord record{};  // zero-filled, so no stale memory reaches a saved file
+    if (DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ADD_CONFIG), hwnd, AddConfigDialogProc,
+                        reinterpret_cast<LPARAM>(record.name)) != 0) {
+        return;  // cancelled, or the dialog could not open
+    }
+    if (FindConfigByName(state->configs, state->configCount, record.name) >= 0) {
+        ShowErrorMessage(hwnd, "That name already exists.");
+        return;
+    }
+    for (int r = 0; r < kRowCount; ++r) record.rows[r] = ReadRow(state, r, kSnapshotNumberChars);
+    if (!AppendConfig(hwnd, state, record)) return;
+    RefillConfigCombo(hwnd, state, record.name);
+}
+
+INT_PTR CALLBACK AddConfigDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dlg, GWLP_USERDATA, lParam);
+        SetFocus(GetDlgItem(dlg, IDC_CONFIG_NAME));
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            auto* name = reinterpret_cast<char*>(GetWindowLongPtrA(dlg, GWLP_USERDATA));
+            GetDlgItemTextA(dlg, IDC_CONFIG_NAME, name, kNameMaxChars + 1);
+            EndDialog(dlg, 0);
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dlg, 1);
+        }
+        return TRUE;
+    case WM_CLOSE:
+    case WM_DESTROY:
+        EndDialog(dlg, 1);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void DeleteSelectedConfig(HWND hwnd, MainWindowState* state) {
+    HWND combo = ConfigCombo(hwnd);
+    const LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    const auto* selected = reinterpret_cast<const ConfigRecord*>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0));
+
+    const LRESULT itemCount = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    const std::int32_t neighbour = NeighbourAfterDelete(static_cast<std::int32_t>(selection), static_cast<std::int32_t>(itemCount));
+    FieldText<kNameFieldSize> neighbourName{};
+    if (neighbour >= 0) neighbourName = ComboItemText(combo, neighbour);
+
+    if (state->configCount <= 0) return;
+    const std::int32_t index = IndexOfConfigRecord(state->configs, state->configCount, selected);
+    if (index < 0) return;  // nothing selected: nothing to ask
+    if (!AskConfirmation(hwnd, "Are you sure you want to delete this configuration?")) return;
+    if (!RemoveConfigRecord(state->configs, state->configCount, index)) {
+        ShowErrorMessage(hwnd, kNoMemoryText);
+        return;
+    }
+    RefillConfigCombo(hwnd, state, neighbourName.text);
+    ApplySelectedConfig(hwnd, state);
+}
+
+void ApplySelectedConfig(HWND hwnd, MainWindowState* state) {
+    const ConfigRecord* record = SelectedRecord(ConfigCombo(hwnd), state);
+    if (!record) return;
+    for (int r = 0; r < kRowCount; ++r) WriteRow(state, r, record->rows[r]);
+}
+
+void ClearConfigs(HWND hwnd, MainWindowState* state) {
+    if (state->configCount <= 0) return;
+    ClearConfigRecords(state->configs, state->configCount);
+    SendMessageA(ConfigCombo(hwnd), CB_RESETCONTENT, 0, 0);
+}

@@ -1,0 +1,17 @@
+// The configuration list as the main window shows it: the "Configuration:" list box, the Add
+// dialog, Delete, picking a configuration and emptying the list.
+#pragma once
+
+#include <windows.h>
+
+#include "app/main_window_state.h"
+#include "config/config_record.h"
+
+// False (after telling the user) when there was no memory for the new array.
+bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record);
+void RefillConfigCombo(HWND hwnd, const MainWindowState* state, const char* nameToSelect);
+void AddConfig(HWND hwnd, MainWindowState* state);
+INT_PTR CALLBACK AddConfigDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
+void DeleteSelectedConfig(HWND hwnd, MainWindowState* state);
+void ApplySelectedConfig(HWND hwnd, MainWindowState* state);
+void ClearConfigs(HWND hwnd, MainWindowState* state);
