@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Windows program and starts it (under Wine, unless this
+# is Windows itself). The build tree goes to $VORNAK_BUILD_DIR (default: build/ in the checkout).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${VORNAK_BUILD_DIR:-$root/build}
+
+case "$(uname -s)" in
+MINGW*|MSYS*|CYGWIN*)
+  cmake -S "$root" -B "$out/windows" -DVORNAK_TESTS=OFF -DVORNAK_BENCH=OFF
+  cmake --build "$out/windows" --target vornak
+  exec "$out/windows/bin/vornak.exe"
+  ;;
+esac
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
+cmake --build "$out/win" --target vornak
+exe="$out/win/bin/vornak.exe"
+echo "built $exe"
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "run.sh: no display to show the window on (DISPLAY is not set)." >&2
+  echo "Run this from a desktop session, or start it under a virtual one: xvfb-run scripts/run.sh" >&2
+  exit 1
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+exec wine "$exe"
