@@ -127,10 +127,8 @@ void OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        if (!InitMainWindow(hwnd)) {
-            MessageBoxA(nullptr, "Could not load window.", "Error", MB_OK);
-            DestroyWindow(hwnd);
-        }
+        // Without its state the window cannot work: destroying it here makes creation fail.
+        if (!InitMainWindow(hwnd)) DestroyWindow(hwnd);
         return FALSE;  // no initial focus
     case WM_COMMAND:
         OnMainCommand(hwnd, wParam, lParam);

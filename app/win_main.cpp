@@ -13,6 +13,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     // The template is visible by its own style, so nothing needs to show the window.
     HWND mainWindow = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
     if (!mainWindow) {
+        // A window that died while it was set up has posted its quit message, which would end
+        // the message box at once.
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         MessageBoxA(nullptr, "Could not load window.", "Error", MB_OK);
         return 0;
     }
