@@ -30,6 +30,10 @@ void EncodeConfigHeader(std::int32_t count, unsigned char (&out)[kConfigHeaderSi
 void EncodeConfigRecord(const ConfigRecord& record, unsigned char (&out)[kConfigRecordSize]);
 void DecodeConfigRecord(const unsigned char (&in)[kConfigRecordSize], ConfigRecord* record);
 
+// The whole file for `count` records into out; false (out untouched) when count is negative or
+// out holds fewer than ConfigFileSize(count) bytes.
+bool EncodeConfigFile(const ConfigRecord* records, std::int32_t count, unsigned char* out, std::size_t outSize);
+
 // A whole file in memory to a new record array (null for N = 0). On any status but Ok nothing
 // is allocated and *records and *count are not touched.
 ConfigFileStatus DecodeConfigFile(const unsigned char* data, std::size_t size,

@@ -1,0 +1,213 @@
+#include "config/config_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::int32_t Int32At(const unsigned char* bytes) {
+    const std::uint32_t bits = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    std::int32_t value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// "DICE" (or other magic), the count, then `recordBytes` bytes of a varying pattern.
+Bytes MakeFile(std::int32_t count, std::size_t recordBytes, const char* magic = "DICE") {
+    Bytes file(magic, magic + 4);
+    const auto bits = static_cast<std::uint32_t>(count);
+    for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<unsigned char>(bits >> shift));
+    for (std::size_t i = 0; i < recordBytes; ++i) file.push_back(static_cast<unsigned char>(i * 7 + 3));
+    return file;
+}
+
+TEST(ConfigCodec, EncodedRecordHasEveryFieldAtItsOffsetLittleEndian) {
+    ConfigRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.name, "Name\0after", 10);
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = record.rows[r];
+        row.label[0] = static_cast<char>('A' + r);
+        row.label[kLabelFieldSize - 1] = 'z';
+        row.rollEnabled = 0x01020300 + r;
+        row.addTogether = 0x11121300 + r;
+        row.count = 0x21222300 + r;
+        row.sides = 0x31323300 + r;
+        row.modifier = -2 - r;
+    }
+    unsigned char out[kConfigRecordSize];
+    EncodeConfigRecord(record, out);
+
+    EXPECT_EQ(std::memcmp(out, "Name\0after", 10), 0);
+    const std::size_t rowOffsets[kRowCount] = {36, 92, 148, 204, 260, 316};
+    for (int r = 0; r < kRowCount; ++r) {
+        SCOPED_TRACE(r);
+        const unsigned char* block = out + rowOffsets[r];
+        EXPECT_EQ(block[0], 'A' + r);
+        EXPECT_EQ(block[35], 'z');
+        const unsigned char rollEnabled[] = {static_cast<unsigned char>(r), 0x03, 0x02, 0x01};
+        EXPECT_EQ(std::memcmp(block + 36, rollEnabled, 4), 0);
+        EXPECT_EQ(Int32At(block + 40), 0x11121300 + r);
+        EXPECT_EQ(Int32At(block + 44), 0x21222300 + r);
+        EXPECT_EQ(Int32At(block + 48), 0x31323300 + r);
+        EXPECT_EQ(block[52], static_cast<unsigned char>(0xFE - r));  // -2 - r
+        EXPECT_EQ(block[55], 0xFF);
+    }
+
+    unsigned char header[kConfigHeaderSize];
+    EncodeConfigHeader(0x01020304, header);
+    const unsigned char expectedHeader[] = {'D', 'I', 'C', 'E', 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(std::memcmp(header, expectedHeader, sizeof header), 0);
+}
+
+TEST(ConfigCodec, DecodeReadsLittleEndianFields) {
+    Bytes file = MakeFile(1, kConfigRecordSize);
+    unsigned char* record = file.data() + kConfigHeaderSize;
+    const unsigned char minusOne[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const unsigned char intMin[] = {0x00, 0x00, 0x00, 0x80};
+    const unsigned char intMax[] = {0xFF, 0xFF, 0xFF, 0x7F};
+    const unsigned char small[] = {0x2A, 0x01, 0x00, 0x00};
+    std::memcpy(record + 316 + 36, minusOne, 4);  // last row: rollEnabled
+    std::memcpy(record + 316 + 44, intMin, 4);    // count
+    std::memcpy(record + 316 + 48, intMax, 4);    // sides
+    std::memcpy(record + 36 + 52, small, 4);      // first row: modifier
+
+    ConfigRecord* records = nullptr;
+    std::int32_t count = -1;
+    ASSERT_EQ(DecodeConfigFile(file.data(), file.size(), &records, &count), ConfigFileStatus::Ok);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].rows[5].rollEnabled, -1);
+    EXPECT_EQ(records[0].rows[5].count, INT32_MIN);
+    EXPECT_EQ(records[0].rows[5].sides, INT32_MAX);
+    EXPECT_EQ(records[0].rows[0].modifier, 0x12A);
+    EXPECT_EQ(std::memcmp(records[0].name, record, kNameFieldSize), 0);
+    EXPECT_EQ(std::memcmp(records[0].rows[2].label, record + 148, kLabelFieldSize), 0);
+    DefaultConfigFree(records);
+}
+
+TEST(ConfigCodec, RoundTripIsByteForByte) {
+    // Every byte varies, so texts run on past their NULs and numbers take odd values.
+    const Bytes file = MakeFile(3, 3 * kConfigRecordSize);
+    ConfigRecord* records = nullptr;
+    std::int32_t count = 0;
+    ASSERT_EQ(DecodeConfigFile(file.data(), file.size(), &records, &count), ConfigFileStatus::Ok);
+    ASSERT_EQ(count, 3);
+    Bytes again(ConfigFileSize(count));
+    ASSERT_TRUE(EncodeConfigFile(records, count, again.data(), again.size()));
+    EXPECT_EQ(again, file);
+
+    // And from records: what goes in comes back.
+    const ConfigRecord made[] = {MakeRecord("one", 1), MakeRecord("", 2), MakeRecord(std::string(40, 'L').c_str(), 3)};
+    Bytes encoded(ConfigFileSize(3));
+    ASSERT_TRUE(EncodeConfigFile(made, 3, encoded.data(), encoded.size()));
+    ConfigRecord* decoded = nullptr;
+    ASSERT_EQ(DecodeConfigFile(encoded.data(), encoded.size(), &decoded, &count), ConfigFileStatus::Ok);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(decoded, made, sizeof made), 0);
+    DefaultConfigFree(records);
+    DefaultConfigFree(decoded);
+}
+
+TEST(ConfigCodec, RefusedFilesTouchNothing) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        ConfigFileStatus expected;
+    };
+    const Bytes dice = MakeFile(0, 0);
+    const Case cases[] = {
+        {"empty file", {}, ConfigFileStatus::NotConfigFile},
+        {"3 bytes", {'D', 'I', 'C'}, ConfigFileStatus::NotConfigFile},
+        {"lower-case magic", MakeFile(0, 0, "dice"), ConfigFileStatus::NotConfigFile},
+        {"DICX", MakeFile(0, 0, "DICX"), ConfigFileStatus::NotConfigFile},
+        {"DICE alone", {'D', 'I', 'C', 'E'}, ConfigFileStatus::Damaged},
+        {"DICE and 3 bytes", {'D', 'I', 'C', 'E', 0, 0, 0}, ConfigFileStatus::Damaged},
+        {"negative count", MakeFile(-1, kConfigRecordSize), ConfigFileStatus::NotConfigFile},
+        {"INT_MIN count", MakeFile(INT32_MIN, 0), ConfigFileStatus::NotConfigFile},
+        {"one record short by a byte", MakeFile(1, kConfigRecordSize - 1), ConfigFileStatus::Damaged},
+        {"INT_MAX count, few bytes", MakeFile(INT32_MAX, 2 * kConfigRecordSize), ConfigFileStatus::Damaged},
+        {"two records announced, one there", MakeFile(2, kConfigRecordSize), ConfigFileStatus::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigRecord sentinel;
+        ConfigRecord* records = &sentinel;
+        std::int32_t count = 77;
+        allocationLog = {};
+        EXPECT_EQ(DecodeConfigFile(c.file.data(), c.file.size(), &records, &count, CountingAllocate), c.expected);
+        EXPECT_EQ(records, &sentinel);
+        EXPECT_EQ(count, 77);
+        EXPECT_EQ(allocationLog.allocations, 0);
+    }
+}
+
+TEST(ConfigCodec, HeaderCheckAgainstTheFileSizeHasNoOverflow) {
+    const Bytes header = MakeFile(INT32_MAX, 0);
+    const std::uint64_t needed = 8 + 372ull * INT32_MAX;  // wraps in 32 bits
+    EXPECT_EQ(ConfigFileSize(INT32_MAX), needed);
+    EXPECT_EQ(ConfigFileSize(0), 8u);
+    std::int32_t count = 0;
+    EXPECT_EQ(CheckConfigHeader(header.data(), header.size(), needed - 1, &count), ConfigFileStatus::Damaged);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(CheckConfigHeader(header.data(), header.size(), needed, &count), ConfigFileStatus::Ok);
+    EXPECT_EQ(count, INT32_MAX);
+    // The header as read decides, not the size the file claims.
+    EXPECT_EQ(CheckConfigHeader(header.data(), 7, needed, &count), ConfigFileStatus::Damaged);
+    EXPECT_EQ(CheckConfigHeader(header.data(), 3, needed, &count), ConfigFileStatus::NotConfigFile);
+}
+
+TEST(ConfigCodec, EmptyListLoadsAsNull) {
+    ConfigRecord sentinel;
+    ConfigRecord* records = &sentinel;
+    std::int32_t count = 5;
+    allocationLog = {};
+    const Bytes file = MakeFile(0, 100);  // with trailing bytes
+    EXPECT_EQ(DecodeConfigFile(file.data(), file.size(), &records, &count, CountingAllocate), ConfigFileStatus::Ok);
+    EXPECT_EQ(records, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(allocationLog.allocations, 0);
+}
+
+TEST(ConfigCodec, BytesAfterTheLastRecordAreIgnored) {
+    const Bytes file = MakeFile(1, kConfigRecordSize + 13);
+    ConfigRecord* records = nullptr;
+    std::int32_t count = 0;
+    ASSERT_EQ(DecodeConfigFile(file.data(), file.size(), &records, &count), ConfigFileStatus::Ok);
+    ASSERT_EQ(count, 1);
+    Bytes again(ConfigFileSize(1));
+    ASSERT_TRUE(EncodeConfigFile(records, count, again.data(), again.size()));
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), file.begin()));
+    DefaultConfigFree(records);
+}
+
+TEST(ConfigCodec, NoMemoryGivesOutOfMemoryAndTouchesNothing) {
+    const Bytes file = MakeFile(2, 2 * kConfigRecordSize);
+    ConfigRecord sentinel;
+    ConfigRecord* records = &sentinel;
+    std::int32_t count = 77;
+    allocationLog = {};
+    EXPECT_EQ(DecodeConfigFile(file.data(), file.size(), &records, &count, FailingAllocate), ConfigFileStatus::OutOfMemory);
+    EXPECT_EQ(allocationLog.allocations, 1);
+    EXPECT_EQ(allocationLog.lastBytes, 2 * sizeof(ConfigRecord));
+    EXPECT_EQ(records, &sentinel);
+    EXPECT_EQ(count, 77);
+}
+
+TEST(ConfigCodec, EncodeFileRefusesAShortBuffer) {
+    const ConfigRecord made[] = {MakeRecord("one", 1), MakeRecord("two", 2)};
+    Bytes out(ConfigFileSize(2) - 1, 0x5A);
+    EXPECT_FALSE(EncodeConfigFile(made, 2, out.data(), out.size()));
+    EXPECT_EQ(out, Bytes(out.size(), 0x5A));
+    EXPECT_FALSE(EncodeConfigFile(made, -1, out.data(), out.size()));
+}
+
+}  // namespace

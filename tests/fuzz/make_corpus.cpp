@@ -1,0 +1,125 @@
+// Writes the fuzzer's seed files, real ".dcf" files made with the codec plus a few the loader
+// must refuse, into the folder given as the only argument:
+//   make_config_corpus tests/fuzz/corpus
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config_codec.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void SetText(char* field, std::size_t fieldSize, const char* text) {
+    std::memset(field, 0, fieldSize);
+    std::memcpy(field, text, std::strlen(text) < fieldSize ? std::strlen(text) : fieldSize);
+}
+
+// Six rows as the window starts them, under `name`.
+ConfigRecord PlainRecord(const char* name) {
+    ConfigRecord record{};
+    SetText(record.name, sizeof record.name, name);
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = record.rows[r];
+        SetText(row.label, sizeof row.label, ("Row " + std::to_string(r + 1)).c_str());
+        row.rollEnabled = r == 0 ? 1 : 0;
+        row.addTogether = 1;
+        row.count = r + 1;
+        row.sides = 6;
+        row.modifier = r - 2;
+    }
+    return record;
+}
+
+Bytes Encode(const std::vector<ConfigRecord>& records) {
+    const auto count = static_cast<std::int32_t>(records.size());
+    Bytes file(static_cast<std::size_t>(ConfigFileSize(count)));
+    EncodeConfigFile(records.data(), count, file.data(), file.size());
+    return file;
+}
+
+void SetCount(Bytes& file, std::int32_t count) {
+    unsigned char header[kConfigHeaderSize];
+    EncodeConfigHeader(count, header);
+    std::memcpy(file.data(), header, sizeof header);
+}
+
+bool Write(const std::string& folder, const char* name, const Bytes& bytes) {
+    const std::string path = folder + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    // Texts with old bytes after their NUL, as a record edited in place would hold.
+    ConfigRecord leftovers = PlainRecord("Goblins");
+    std::memcpy(leftovers.name + 8, "old name", 8);
+    std::memcpy(leftovers.rows[2].label + 6, "\xC4\xE4\xFF", 3);
+
+    ConfigRecord unterminated = PlainRecord("");
+    std::memset(unterminated.name, 'N', sizeof unterminated.name);
+    for (RowSetting& row : unterminated.rows) std::memset(row.label, 'L', sizeof row.label);
+
+    ConfigRecord oddNumbers = PlainRecord("odd numbers");
+    const std::int32_t values[] = {INT_MIN, INT_MAX, -1, 0, 2, -100000};
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = oddNumbers.rows[r];
+        row.rollEnabled = values[r];
+        row.addTogether = values[(r + 1) % kRowCount];
+        row.count = values[(r + 2) % kRowCount];
+        row.sides = values[(r + 3) % kRowCount];
+        row.modifier = values[(r + 4) % kRowCount];
+    }
+
+    const Bytes one = Encode({PlainRecord("Sword")});
+    Bytes lowerCase = one;
+    std::memcpy(lowerCase.data(), "dice", 4);
+    Bytes truncated = Encode({PlainRecord("first"), PlainRecord("second")});
+    truncated.resize(kConfigHeaderSize + kConfigRecordSize + kConfigRecordSize / 2);
+    Bytes negative = one;
+    SetCount(negative, -1);
+    Bytes smallest = one;
+    SetCount(smallest, INT_MIN);
+    Bytes hugeCount = one;
+    SetCount(hugeCount, INT_MAX);
+    Bytes trailing = one;
+    trailing.insert(trailing.end(), {'e', 'x', 't', 'r', 'a', 0, 0xFF});
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } files[] = {
+        {"empty-list.dcf", Encode({})},
+        {"one-record.dcf", one},
+        {"several-records.dcf", Encode({PlainRecord("Dragon"), leftovers, PlainRecord("dragon"), PlainRecord("")})},
+        {"unterminated-texts.dcf", Encode({unterminated, PlainRecord("after")})},
+        {"odd-numbers.dcf", Encode({oddNumbers})},
+        {"trailing-bytes.dcf", trailing},
+        {"lower-case-magic.dcf", lowerCase},
+        {"truncated.dcf", truncated},
+        {"negative-count.dcf", negative},
+        {"int-min-count.dcf", smallest},
+        {"int-max-count.dcf", hugeCount},
+    };
+    for (const auto& file : files) {
+        if (!Write(folder, file.name, file.bytes)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), file.name);
+            return 1;
+        }
+    }
+    return 0;
+}
