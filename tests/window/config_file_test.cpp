@@ -1,0 +1,648 @@
+// File > Save Configuration List and File > Load Configuration List, through the real window
+// and the real file dialogs. The test writes and reads the ".dcf" files itself, field by field
+// ("DICE", a signed 32-bit little-endian count, 372-byte records), so a fault in the program's
+// own encoder cannot hide behind the same fault in the check.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_record.h"
+#include "harness.h"
+#include "res/resource.h"
+#include "res/row_control_ids.h"
+
+namespace {
+
+constexpr char kSaveTitle[] = "Save Vornak Configuration";
+constexpr char kLoadTitle[] = "Load Vornak Configuration";
+constexpr char kAddTitle[] = "Add Configuration";
+constexpr int kFileNameField = 0x47c;  // the file dialogs' name field
+constexpr DWORD kFieldWaitMs = 3000;
+
+constexpr char kSavedText[] = "Configuration saved.";
+constexpr char kEmptyListText[] = "You cannot save an empty configuration list.";
+constexpr char kCannotWriteText[] = "Could not open file for writing";
+constexpr char kWriteFailedText[] = "Could not write the file. The configuration list was not saved.";
+constexpr char kNotConfigText[] = "File is not a Vornak configuration file.";
+constexpr char kDamagedText[] = "The file is damaged: it holds fewer records than its header says.";
+
+// ---------------------------------------------------------------------------------------------
+// Records and file images, built by the test.
+
+std::string FieldText(const char* field, std::size_t size) {
+    const void* nul = std::memchr(field, '\0', size);
+    return std::string(field, nul ? static_cast<const char*>(nul) - field : size);
+}
+
+void PutField(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size));
+}
+
+// Six rows that differ from those of any other seed in every field, with both box states in
+// each column and negative modifiers.
+ConfigRecord MakeRecord(const std::string& name, int seed) {
+    ConfigRecord record;
+    std::memset(&record, 0, sizeof record);
+    PutField(record.name, sizeof record.name, name);
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = record.rows[r];
+        PutField(row.label, sizeof row.label, "cfg " + std::to_string(seed) + " row " + std::to_string(r + 1));
+        row.rollEnabled = (seed + r) % 2 == 0 ? 1 : 0;
+        row.addTogether = (seed + r) % 3 != 0 ? 1 : 0;
+        row.count = 1 + 3 * seed + r;
+        row.sides = 4 + 5 * seed + r;
+        row.modifier = (r % 2 ? -1 : 1) * (2 * seed + r);
+    }
+    return record;
+}
+
+// Fills every text field's bytes after its NUL with a pattern: they carry no meaning, but a
+// list loaded from a file must write them back as they were.
+ConfigRecord WithGarbageAfterText(ConfigRecord record, unsigned char seed) {
+    auto scribble = [&](char* field, std::size_t size) {
+        const std::size_t length = FieldText(field, size).size();
+        for (std::size_t i = length + 1; i < size; ++i) field[i] = static_cast<char>(seed + 31 * i);
+    };
+    scribble(record.name, sizeof record.name);
+    for (RowSetting& row : record.rows) scribble(row.label, sizeof row.label);
+    return record;
+}
+
+void AppendInt32(std::string& out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+std::string RecordImage(const ConfigRecord& record) {
+    std::string out(record.name, sizeof record.name);
+    for (const RowSetting& row : record.rows) {
+        out.append(row.label, sizeof row.label);
+        AppendInt32(out, row.rollEnabled);
+        AppendInt32(out, row.addTogether);
+        AppendInt32(out, row.count);
+        AppendInt32(out, row.sides);
+        AppendInt32(out, row.modifier);
+    }
+    return out;
+}
+
+std::string HeaderImage(std::int32_t count, const char* magic = "DICE") {
+    std::string out(magic, 4);
+    AppendInt32(out, count);
+    return out;
+}
+
+std::string FileImage(const std::vector<ConfigRecord>& records) {
+    std::string out = HeaderImage(static_cast<std::int32_t>(records.size()));
+    for (const ConfigRecord& record : records) out += RecordImage(record);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files on disk (Windows paths).
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const BOOL closed = CloseHandle(file);
+    return ok && closed && written == bytes.size();
+}
+
+// The whole file; *exists is false when it cannot be opened.
+std::string ReadFileBytes(const std::string& path, bool* exists = nullptr) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (exists) *exists = file != INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Names of the entries of a folder (with its trailing backslash), sorted, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// Where two images first differ, for a failure message that says more than "not equal".
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+    const std::size_t common = std::min(actual.size(), expected.size());
+    std::size_t at = 0;
+    while (at < common && actual[at] == expected[at]) ++at;
+    if (at == common && actual.size() == expected.size()) return "identical";
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(at);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window.
+
+struct RowView {
+    std::string label;
+    bool roll = false;
+    bool add = false;
+    std::string count, sides, modifier, results;
+};
+using RowsView = std::array<RowView, kRowCount>;
+
+std::string Describe(const RowsView& rows) {
+    std::string out;
+    for (int r = 0; r < kRowCount; ++r) {
+        const RowView& row = rows[r];
+        out += "row " + std::to_string(r + 1) + ": \"" + row.label + "\" roll " + (row.roll ? "on" : "off") + " add " +
+               (row.add ? "on" : "off") + " " + row.count + " d " + row.sides + " + " + row.modifier + " results \"" +
+               row.results + "\"\n";
+    }
+    return out;
+}
+
+// The rows as a record's WriteRow shows them: every Results empty.
+RowsView RowsOf(const ConfigRecord& record) {
+    RowsView rows;
+    for (int r = 0; r < kRowCount; ++r) {
+        const RowSetting& setting = record.rows[r];
+        rows[r].label = FieldText(setting.label, sizeof setting.label);
+        rows[r].roll = setting.rollEnabled != 0;
+        rows[r].add = setting.addTogether != 0;
+        rows[r].count = std::to_string(setting.count);
+        rows[r].sides = std::to_string(setting.sides);
+        rows[r].modifier = std::to_string(setting.modifier);
+    }
+    return rows;
+}
+
+RowsView WithResults(RowsView rows, const std::string& tag) {
+    for (int r = 0; r < kRowCount; ++r) rows[r].results = tag + " " + std::to_string(r + 1);
+    return rows;
+}
+
+// The list box and the rows: everything a refused or cancelled command must leave alone.
+struct WindowView {
+    Names items;
+    int selection = -1;
+    RowsView rows;
+};
+
+std::string Describe(const WindowView& view) {
+    std::string out = "items:";
+    for (const std::string& item : view.items) out += " \"" + item + "\"";
+    out += "\nselection: " + std::to_string(view.selection) + "\n";
+    return out + Describe(view.rows);
+}
+
+class ConfigFileTest : public VornakTest {
+protected:
+    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
+
+    RowsView ReadRows() const {
+        RowsView rows;
+        for (int r = 0; r < kRowCount; ++r) {
+            const RowControlIds& ids = kRowControlIds[r];
+            rows[r].label = ReadText(Control(ids.label));
+            rows[r].roll = IsChecked(Control(ids.rollCheck));
+            rows[r].add = IsChecked(Control(ids.addCheck));
+            rows[r].count = ReadText(Control(ids.count));
+            rows[r].sides = ReadText(Control(ids.sides));
+            rows[r].modifier = ReadText(Control(ids.modifier));
+            rows[r].results = ReadText(Control(ids.results));
+        }
+        return rows;
+    }
+
+    // Types every field and sets every box, as a user would (Results as Roll leaves them).
+    void ShowRows(const RowsView& rows) const {
+        for (int r = 0; r < kRowCount; ++r) {
+            const RowControlIds& ids = kRowControlIds[r];
+            SetText(Control(ids.label), rows[r].label);
+            SetChecked(Control(ids.rollCheck), rows[r].roll);
+            SetChecked(Control(ids.addCheck), rows[r].add);
+            SetText(Control(ids.count), rows[r].count);
+            SetText(Control(ids.sides), rows[r].sides);
+            SetText(Control(ids.modifier), rows[r].modifier);
+            SetText(Control(ids.results), rows[r].results);
+        }
+    }
+
+    Names Items() const {
+        Names items;
+        const int count = ComboCount(Combo());
+        for (int i = 0; i < count; ++i) items.push_back(ComboItemText(Combo(), i));
+        return items;
+    }
+
+    std::string SelectedName() const {
+        const int selection = ComboSelection(Combo());
+        return selection < 0 ? "(nothing)" : ComboItemText(Combo(), selection);
+    }
+
+    WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows()}; }
+
+    // Waits until the list box holds `count` items.
+    void WaitForItemCount(int count) const {
+        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == count; }))
+            << "the list box should hold " << count << " items; it holds " << ComboCount(Combo());
+    }
+
+    // Lets every command posted so far finish (or reach a modal window), then checks that the
+    // main window is the only window left: no message box and no dialog.
+    void ExpectNoOtherWindow() const {
+        DWORD_PTR ignored = 0;
+        ASSERT_NE(SendMessageTimeoutA(Main(), WM_NULL, 0, 0, SMTO_NORMAL, kDefaultWaitMs, &ignored), 0)
+            << "the program did not answer within " << kDefaultWaitMs << " ms";
+        EXPECT_EQ(CountTopLevelWindows(Pid()), 1) << "an unexpected window is open (message box or dialog)";
+    }
+
+    // Answers the next message box with OK and checks it: text, caption, owner, only OK.
+    void ExpectMessage(const char* caption, const std::string& text) const {
+        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.owner, Main()) << "the box should be owned by the main window";
+        EXPECT_TRUE(box.hasOk && !box.hasYes && !box.hasNo && !box.hasCancel) << "the box should offer only OK";
+        ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
+    }
+
+    void AddConfiguration(const std::string& name) const {
+        const int before = ComboCount(Combo());
+        PostButtonClick(Main(), IDC_CONFIG_ADD);
+        HWND dialog = WaitForDialog(Pid(), kAddTitle);
+        ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
+        PostButtonClick(dialog, IDOK);
+        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
+        WaitForItemCount(before + 1);
+    }
+
+    void AddRecords(const std::vector<ConfigRecord>& records) const {
+        for (const ConfigRecord& record : records) {
+            ShowRows(RowsOf(record));
+            AddConfiguration(FieldText(record.name, sizeof record.name));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+
+    // Chooses `path` in the file dialog the command opens (Cancel when path is null).
+    void RunFileCommand(int command, const char* title, const char* path) const {
+        PostMenuCommand(Main(), command);
+        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path)) << "the \"" << title << "\" dialog did not open";
+        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
+    }
+    void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path.c_str()); }
+    void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path.c_str()); }
+    void SaveSucceeds(const std::string& path) const {
+        SaveAs(path);
+        ExpectMessage("Notice", kSavedText);
+    }
+    // A load that succeeds shows no message and leaves the file's records in the list box.
+    void LoadSucceeds(const std::string& path, int recordCount) const {
+        LoadFrom(path);
+        ExpectNoOtherWindow();
+        EXPECT_EQ(ComboCount(Combo()), recordCount) << "after loading " << path;
+    }
+
+    // Waits for the file dialog the command opens, waits for its name field to show `expected`,
+    // and closes it with OK (nothing typed) or Cancel. Returns what the field showed.
+    std::string AnswerFileDialogUntouched(int command, const char* title, const std::string& expected, int button) const {
+        PostMenuCommand(Main(), command);
+        HWND dialog = WaitForDialog(Pid(), title);
+        if (!dialog) {
+            ADD_FAILURE() << "the \"" << title << "\" dialog did not open";
+            return {};
+        }
+        HWND field = nullptr;
+        std::string shown;
+        WaitUntil([&] {
+            field = GetDlgItem(dialog, kFileNameField);
+            shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
+            return field && shown == expected;
+        }, kFieldWaitMs);
+        EXPECT_NE(field, nullptr) << "the dialog has no file-name field";
+        PostButtonClick(dialog, button);
+        EXPECT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
+        return shown;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
+    const std::string folder = MakeTempFolder("config-file-save-load");
+    // Names whose sorted order differs from the order of adding.
+    const std::vector<ConfigRecord> records = {MakeRecord("Zeta", 1), MakeRecord("alpha", 2), MakeRecord("Mid", 3)};
+    AddRecords(records);
+    ASSERT_FALSE(HasFatalFailure());
+    ShowRows(WithResults(RowsOf(MakeRecord("unsaved", 9)), "stale"));
+
+    // A name typed without an extension gets ".dcf".
+    SaveSucceeds(folder + "list");
+    EXPECT_EQ(FolderEntries(folder), Names{"list.dcf"}) << "one file, with the default extension, and no temporary file";
+    const std::string saved = ReadFileBytes(folder + "list.dcf");
+    const std::string expected = FileImage(records);
+    EXPECT_TRUE(saved == expected) << "the saved file is not the list in add order: " << FirstDifference(saved, expected);
+
+    // Load into a window that holds other rows and an emptied list.
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    WaitForItemCount(0);
+    ShowRows(WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
+    LoadSucceeds(folder + "list.dcf", 3);
+    EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(SelectedName(), "Zeta") << "the first record of the file is selected";
+    EXPECT_EQ(Describe(ReadRows()), Describe(RowsOf(records[0]))) << "the first record is shown, every Results empty";
+
+    // Each name brings back its own rows.
+    for (int i = 0; i < 3; ++i) {
+        PickComboItem(Main(), Combo(), i);
+        const std::string name = ComboItemText(Combo(), i);
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const ConfigRecord& r) { return FieldText(r.name, sizeof r.name) == name; });
+        ASSERT_NE(record, records.end()) << name;
+        const std::string want = Describe(RowsOf(*record));
+        EXPECT_TRUE(WaitUntil([&] { return Describe(ReadRows()) == want; }, kFieldWaitMs))
+            << "picking \"" << name << "\" shows\n" << Describe(ReadRows()) << "instead of\n" << want;
+    }
+
+    // The loaded list keeps the file's order.
+    SaveSucceeds(folder + "again.dcf");
+    const std::string again = ReadFileBytes(folder + "again.dcf");
+    EXPECT_TRUE(again == expected) << "saving the loaded list: " << FirstDifference(again, expected);
+    EXPECT_EQ(FolderEntries(folder), (Names{"again.dcf", "list.dcf"}));
+}
+
+TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
+    const std::string folder = MakeTempFolder("config-file-byte-for-byte");
+    ConfigRecord fullName = WithGarbageAfterText(MakeRecord("", 4), 0x40);
+    std::memcpy(fullName.name, "abcdefghijklmnopqrstuvwxyz0123456789", sizeof fullName.name);  // no NUL at all
+    const std::vector<ConfigRecord> records = {
+        WithGarbageAfterText(MakeRecord("First", 1), 0x80),
+        WithGarbageAfterText(MakeRecord("Twin", 2), 0x10),
+        fullName,
+        WithGarbageAfterText(MakeRecord("Twin", 3), 0xC3),
+    };
+    const std::string image = FileImage(records);
+    const std::string trailing("after the last record\0\xFF", 23);
+    ASSERT_TRUE(WriteFileBytes(folder + "from.dcf", image + trailing));
+    const std::string oldTarget(2000, 'o');  // longer than the new file: it must not survive at the end
+    ASSERT_TRUE(WriteFileBytes(folder + "target.dcf", oldTarget));
+
+    ShowRows(WithResults(RowsOf(MakeRecord("before", 8)), "stale"));
+    LoadSucceeds(folder + "from.dcf", 4);
+    EXPECT_EQ(Items(), (Names{"abcdefghijklmnopqrstuvwxyz0123456789", "First", "Twin", "Twin"}))
+        << "every record shows, both of the same name, a name without NUL in full";
+    EXPECT_EQ(SelectedName(), "First");
+    EXPECT_EQ(Describe(ReadRows()), Describe(RowsOf(records[0])));
+
+    // The two "Twin" items lead to the two different records.
+    std::vector<std::string> twinsWanted = {Describe(RowsOf(records[1])), Describe(RowsOf(records[3]))};
+    std::vector<std::string> twinsShown;
+    for (int index : {2, 3}) {
+        PickComboItem(Main(), Combo(), index);
+        std::string shown;
+        WaitUntil([&] {
+            shown = Describe(ReadRows());
+            return std::find(twinsWanted.begin(), twinsWanted.end(), shown) != twinsWanted.end();
+        }, kFieldWaitMs);
+        twinsShown.push_back(shown);
+    }
+    std::sort(twinsShown.begin(), twinsShown.end());
+    std::sort(twinsWanted.begin(), twinsWanted.end());
+    EXPECT_EQ(twinsShown, twinsWanted);
+
+    // Replacing an existing file asks nothing: the next window is the success notice.
+    SaveSucceeds(folder + "target.dcf");
+    const std::string saved = ReadFileBytes(folder + "target.dcf");
+    EXPECT_TRUE(saved == image) << "bytes after the texts' NULs are written back as read, nothing after the last record: "
+                                << FirstDifference(saved, image);
+    EXPECT_EQ(FolderEntries(folder), (Names{"from.dcf", "target.dcf"})) << "no temporary file is left";
+}
+
+TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
+    const std::string folder = MakeTempFolder("config-file-shared-path");
+    const std::vector<ConfigRecord> onFile = {MakeRecord("One", 1), MakeRecord("Two", 2)};
+    ASSERT_TRUE(WriteFileBytes(folder + "first.dcf", FileImage(onFile)));
+
+    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "", IDCANCEL), "")
+        << "the first dialog of a window offers no name";
+    ExpectNoOtherWindow();
+
+    LoadSucceeds(folder + "first.dcf", 2);
+    ShowRows(RowsOf(MakeRecord("Three", 3)));
+    AddConfiguration("Three");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Save after Load: OK with the name as offered writes the loaded file.
+    EXPECT_EQ(AnswerFileDialogUntouched(IDM_SAVE_LIST, kSaveTitle, "first.dcf", IDOK), "first.dcf");
+    ExpectMessage("Notice", kSavedText);
+    const std::string expectedThree = FileImage({onFile[0], onFile[1], MakeRecord("Three", 3)});
+    const std::string first = ReadFileBytes(folder + "first.dcf");
+    EXPECT_TRUE(first == expectedThree) << "the save went elsewhere or wrote other bytes: "
+                                        << FirstDifference(first, expectedThree);
+
+    // Load after Save, and a cancelled dialog keeps the name too.
+    SaveSucceeds(folder + "second");
+    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDCANCEL), "second.dcf");
+    ExpectNoOtherWindow();
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    WaitForItemCount(0);
+    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDOK), "second.dcf");
+    WaitForItemCount(3);
+    ExpectNoOtherWindow();
+    EXPECT_EQ(Items(), (Names{"One", "Three", "Two"}));
+    EXPECT_EQ(SelectedName(), "One");
+    EXPECT_EQ(FolderEntries(folder), (Names{"first.dcf", "second.dcf"}));
+}
+
+TEST_F(ConfigFileTest, EmptyListIsNotSavedAndCancelledDialogsChangeNothing) {
+    PostMenuCommand(Main(), IDM_SAVE_LIST);
+    ExpectMessage("Notice", kEmptyListText);
+    ExpectNoOtherWindow();  // in particular no Save dialog
+    EXPECT_EQ(FindDialog(Pid(), kSaveTitle), nullptr);
+
+    ShowRows(RowsOf(MakeRecord("Kept", 1)));
+    AddConfiguration("Kept");
+    ASSERT_FALSE(HasFatalFailure());
+    ShowRows(WithResults(RowsOf(MakeRecord("edited", 2)), "rolled"));
+    const WindowView before = View();
+
+    for (const auto& command : {std::make_pair(IDM_SAVE_LIST, kSaveTitle), std::make_pair(IDM_LOAD_LIST, kLoadTitle)}) {
+        SCOPED_TRACE(command.second);
+        RunFileCommand(command.first, command.second, nullptr);
+        ExpectNoOtherWindow();
+        EXPECT_EQ(Describe(View()), Describe(before));
+    }
+}
+
+TEST_F(ConfigFileTest, RefusedLoadsLeaveListAndRowsAsTheyWere) {
+    const std::string folder = MakeTempFolder("config-file-refused");
+    const std::vector<ConfigRecord> held = {MakeRecord("Held one", 1), MakeRecord("Held two", 2)};
+    ASSERT_TRUE(WriteFileBytes(folder + "held.dcf", FileImage(held)));
+    LoadSucceeds(folder + "held.dcf", 2);
+    PickComboItem(Main(), Combo(), 1);
+    ShowRows(WithResults(RowsOf(MakeRecord("edited", 5)), "rolled"));
+    const WindowView before = View();
+    ASSERT_EQ(before.selection, 1);
+
+    const std::string one = RecordImage(MakeRecord("Lost", 3));
+    struct Case {
+        const char* file;
+        bool create;  // false: the file does not exist
+        std::string bytes;
+        const char* caption;
+        std::string text;  // empty: the "could not open" notice for this path
+    };
+    const Case cases[] = {
+        {"missing.dcf", false, "", "Notice", ""},
+        {"no-folder\\missing.dcf", false, "", "Notice", ""},
+        {"lower-case.dcf", true, HeaderImage(1, "dice") + one, "Error", kNotConfigText},
+        {"other-magic.dcf", true, HeaderImage(1, "DICF") + one, "Error", kNotConfigText},
+        {"empty.dcf", true, "", "Error", kNotConfigText},
+        {"three-bytes.dcf", true, "DIC", "Error", kNotConfigText},
+        {"minus-one.dcf", true, HeaderImage(-1) + one, "Error", kNotConfigText},
+        {"most-negative.dcf", true, HeaderImage(INT32_MIN) + one, "Error", kNotConfigText},
+        {"one-short.dcf", true, HeaderImage(2) + one + one.substr(1), "Error", kDamagedText},
+        {"count-only.dcf", true, HeaderImage(1), "Error", kDamagedText},
+        {"huge-count.dcf", true, HeaderImage(INT32_MAX) + one, "Error", kDamagedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + c.file;
+        if (c.create) {
+            ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        }
+        LoadFrom(path);
+        const std::string text =
+            c.text.empty() ? "Could not open file '" + path + "' for reading (No such file or directory)" : c.text;
+        ExpectMessage(c.caption, text);
+        ExpectNoOtherWindow();
+        EXPECT_EQ(Describe(View()), Describe(before));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ConfigFileTest, FileOfNoRecordsLoadsAnEmptyListAndKeepsTheRows) {
+    const std::string folder = MakeTempFolder("config-file-no-records");
+    ASSERT_TRUE(WriteFileBytes(folder + "held.dcf", FileImage({MakeRecord("Held", 1)})));
+    ASSERT_TRUE(WriteFileBytes(folder + "none.dcf", HeaderImage(0) + "ignored bytes after the header"));
+    LoadSucceeds(folder + "held.dcf", 1);
+    const RowsView rows = WithResults(RowsOf(MakeRecord("edited", 2)), "rolled");
+    ShowRows(rows);
+
+    LoadSucceeds(folder + "none.dcf", 0);
+    EXPECT_EQ(ComboSelection(Combo()), -1);
+    EXPECT_EQ(Describe(ReadRows()), Describe(rows)) << "rows and Results stay as they were";
+
+    PostMenuCommand(Main(), IDM_SAVE_LIST);
+    ExpectMessage("Notice", kEmptyListText);
+    ExpectNoOtherWindow();
+}
+
+TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
+    const std::string folder = MakeTempFolder("config-file-unwritable");
+    ShowRows(RowsOf(MakeRecord("Kept", 1)));
+    AddConfiguration("Kept");
+    ASSERT_FALSE(HasFatalFailure());
+    const WindowView before = View();
+    const std::string old = FileImage({MakeRecord("Old", 6)});
+    ASSERT_TRUE(WriteFileBytes(folder + "in-use.dcf", old));
+
+    {
+        // Another program holds the file open and lets nobody write it.
+        HANDLE held = CreateFileA((folder + "in-use.dcf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        SaveAs(folder + "in-use.dcf");
+        ExpectMessage("Notice", kCannotWriteText);
+        ExpectNoOtherWindow();
+        CloseHandle(held);
+    }
+    EXPECT_TRUE(ReadFileBytes(folder + "in-use.dcf") == old) << "the file in use was changed";
+
+    SaveAs(folder + "no-folder\\list.dcf");
+    ExpectMessage("Notice", kCannotWriteText);
+    ExpectNoOtherWindow();
+
+    EXPECT_EQ(FolderEntries(folder), Names{"in-use.dcf"}) << "no temporary file and no new folder";
+    EXPECT_EQ(Describe(View()), Describe(before));
+}
+
+// Run by the CTest entry window_tests_full_disk, which starts this program under a file-size
+// limit (tests/wine/wine-exec-file-limit.sh): vornak.exe inherits it, so every write past the
+// limit fails as on a full disk. Elsewhere the test is skipped.
+class ConfigFileFullDiskTest : public ConfigFileTest {};
+
+TEST_F(ConfigFileFullDiskTest, FailedWriteKeepsTheOldFileAndSaysSo) {
+    const char* limitKib = std::getenv("VORNAK_FILE_SIZE_LIMIT_KIB");
+    if (!limitKib || std::atoi(limitKib) <= 0) {
+        GTEST_SKIP() << "needs a file-size limit: run by the CTest entry window_tests_full_disk";
+    }
+    const std::size_t limitBytes = static_cast<std::size_t>(std::atoi(limitKib)) * 1024;
+    const std::string folder = MakeTempFolder("config-file-full-disk");
+
+    // The limit is really in force for this program (and so for the vornak.exe it started).
+    const std::string probe = folder + "probe";
+    EXPECT_FALSE(WriteFileBytes(probe, std::string(limitBytes + 1, 'p')))
+        << "a file of " << limitBytes + 1 << " bytes could be written: no file-size limit is in force";
+    DeleteFileA(probe.c_str());
+    ASSERT_FALSE(HasFailure());
+
+    const std::string old = FileImage({MakeRecord("Old one", 11), MakeRecord("Old two", 12)});
+    ASSERT_LT(old.size(), limitBytes);
+    ASSERT_TRUE(WriteFileBytes(folder + "old.dcf", old));
+
+    // A list that fits under the limit still saves.
+    std::vector<ConfigRecord> records = {MakeRecord("Small", 0)};
+    AddRecords(records);
+    ASSERT_FALSE(HasFatalFailure());
+    SaveSucceeds(folder + "small.dcf");
+    EXPECT_TRUE(ReadFileBytes(folder + "small.dcf") == FileImage(records));
+
+    // One that does not fit fails half-way.
+    const int needed = static_cast<int>(limitBytes / kConfigRecordSize) + 2;
+    std::vector<ConfigRecord> more;
+    for (int i = 1; i < needed; ++i) more.push_back(MakeRecord("Big " + std::to_string(i), i));
+    AddRecords(more);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(FileImage(records).size() + more.size() * kConfigRecordSize, limitBytes);
+    const WindowView before = View();
+
+    for (const char* target : {"old.dcf", "new.dcf"}) {
+        SCOPED_TRACE(target);
+        SaveAs(folder + target);
+        ExpectMessage("Error", kWriteFailedText);
+        ExpectNoOtherWindow();  // in particular no "Configuration saved."
+    }
+    bool newExists = true;
+    ReadFileBytes(folder + "new.dcf", &newExists);
+    EXPECT_FALSE(newExists) << "a failed save to a new name leaves no file";
+    const std::string after = ReadFileBytes(folder + "old.dcf");
+    EXPECT_TRUE(after == old) << "the old file was damaged: " << FirstDifference(after, old);
+    EXPECT_EQ(FolderEntries(folder), (Names{"old.dcf", "small.dcf"})) << "no temporary file is left";
+    EXPECT_EQ(Describe(View()), Describe(before)) << "the list stays as it was";
+}
+
+}  // namespace
