@@ -1,0 +1,554 @@
+// The named configurations as a user meets them: Add with its dialog, picking a name in the
+// "Configuration:" list, Delete with its question, and File > New Configuration List.
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "res/resource.h"
+#include "res/row_control_ids.h"
+
+namespace {
+
+constexpr int kRows = 6;
+using Names = std::vector<std::string>;
+
+// One dice row as its controls show it.
+struct RowView {
+    std::string label;
+    bool roll = false;
+    bool add = false;
+    std::string count, sides, modifier, results;
+};
+using RowsView = std::array<RowView, kRows>;
+
+std::string Describe(const RowsView& rows) {
+    std::string out;
+    for (int r = 0; r < kRows; ++r) {
+        const RowView& row = rows[r];
+        out += "row " + std::to_string(r + 1) + ": label \"" + row.label + "\", roll " + (row.roll ? "on" : "off") +
+               ", add " + (row.add ? "on" : "off") + ", " + row.count + " d " + row.sides + " + " + row.modifier +
+               ", results \"" + row.results + "\"\n";
+    }
+    return out;
+}
+
+RowsView ReadRows(HWND main) {
+    RowsView rows;
+    for (int r = 0; r < kRows; ++r) {
+        const RowControlIds& ids = kRowControlIds[r];
+        rows[r].label = ReadText(GetDlgItem(main, ids.label));
+        rows[r].roll = IsChecked(GetDlgItem(main, ids.rollCheck));
+        rows[r].add = IsChecked(GetDlgItem(main, ids.addCheck));
+        rows[r].count = ReadText(GetDlgItem(main, ids.count));
+        rows[r].sides = ReadText(GetDlgItem(main, ids.sides));
+        rows[r].modifier = ReadText(GetDlgItem(main, ids.modifier));
+        rows[r].results = ReadText(GetDlgItem(main, ids.results));
+    }
+    return rows;
+}
+
+// Types (pastes) every field and sets every box, as a user would before storing the rows.
+void ShowRows(HWND main, const RowsView& rows) {
+    for (int r = 0; r < kRows; ++r) {
+        const RowControlIds& ids = kRowControlIds[r];
+        SetText(GetDlgItem(main, ids.label), rows[r].label);
+        SetChecked(GetDlgItem(main, ids.rollCheck), rows[r].roll);
+        SetChecked(GetDlgItem(main, ids.addCheck), rows[r].add);
+        SetText(GetDlgItem(main, ids.count), rows[r].count);
+        SetText(GetDlgItem(main, ids.sides), rows[r].sides);
+        SetText(GetDlgItem(main, ids.modifier), rows[r].modifier);
+        SetText(GetDlgItem(main, ids.results), rows[r].results);
+    }
+}
+
+// Six rows whose every field differs from those of any other seed, with both box states
+// present in each column. Results carry `resultsTag` (empty: no Results text).
+RowsView MakeRows(int seed, const std::string& resultsTag) {
+    RowsView rows;
+    for (int r = 0; r < kRows; ++r) {
+        const int sign = r % 2 ? -1 : 1;
+        rows[r].label = "set " + std::to_string(seed) + " row " + std::to_string(r + 1);
+        rows[r].roll = (seed + r) % 2 == 0;
+        rows[r].add = (seed + r) % 3 != 0;
+        rows[r].count = std::to_string(1 + 10 * seed + r);
+        rows[r].sides = std::to_string(2 + 7 * seed + r);
+        rows[r].modifier = std::to_string(sign * (5 * seed + r));
+        rows[r].results = resultsTag.empty() ? "" : resultsTag + " " + std::to_string(seed) + "." + std::to_string(r + 1);
+    }
+    return rows;
+}
+
+// What picking a configuration stored from `rows` shows: the same rows, every Results empty.
+RowsView Picked(RowsView rows) {
+    for (RowView& row : rows) row.results.clear();
+    return rows;
+}
+
+std::string WindowClass(HWND window) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct DialogSearch {
+    DWORD processId;
+    HWND mainWindow;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialogs(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && window != search->mainWindow && WindowClass(window) == "#32770") {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+class ConfigListTest : public VornakTest {
+protected:
+    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
+
+    Names ComboItems() const {
+        Names items;
+        const int count = ComboCount(Combo());
+        for (int i = 0; i < count; ++i) items.push_back(ComboItemText(Combo(), i));
+        return items;
+    }
+
+    std::string SelectedName() const {
+        const int selection = ComboSelection(Combo());
+        return selection < 0 ? "(nothing selected)" : ComboItemText(Combo(), selection);
+    }
+
+    // Dialogs of vornak.exe besides its main window, shown or not yet shown (a modal box is
+    // created hidden and shown once its loop runs idle).
+    std::vector<HWND> OpenDialogs() const {
+        DialogSearch search{Pid(), Main(), {}};
+        EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    void ExpectNoDialog() const {
+        for (HWND dialog : OpenDialogs()) ADD_FAILURE() << "unexpected window \"" << ReadText(dialog) << "\" is open";
+    }
+
+    // Posted messages reach the program's thread in the order they were posted, so once a
+    // marker posted after a command has been handled, so has the command, or the command
+    // opened a modal window whose loop handled the marker. (A sent message is no such marker:
+    // the thread takes sent messages before posted ones.) The marker is a text limit on row 6's
+    // read-only Results field, which nothing types into.
+    void WaitForPostedWork() {
+        HWND edit = Control(kRowControlIds[kRows - 1].results);
+        const WPARAM limit = ++marker_;
+        ASSERT_TRUE(PostMessageA(edit, EM_SETLIMITTEXT, limit, 0)) << "could not post to vornak.exe";
+        const bool handled = WaitUntil([&] {
+            DWORD_PTR current = 0;
+            return SendMessageTimeoutA(edit, EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL, 1000, &current) && current == limit;
+        });
+        ASSERT_TRUE(handled) << "vornak.exe did not get through the messages posted to it";
+    }
+
+    void WaitForDestroyed(HWND window, const char* what) {
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << what << " did not close";
+    }
+
+    // Waits until every dialog has closed and the program has finished what followed.
+    void WaitForDialogsClosed() {
+        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs().empty(); })) << "a dialog stayed open";
+        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    }
+
+    HWND OpenAddDialog() {
+        PostButtonClick(Main(), IDC_CONFIG_ADD);
+        HWND dialog = WaitForDialog(Pid(), "Add Configuration");
+        EXPECT_NE(nullptr, dialog) << "Add did not open the Add Configuration dialog";
+        return dialog;
+    }
+
+    // Types `name` into the Add dialog and presses OK; the dialog is closed on return.
+    void SubmitName(const std::string& name) {
+        HWND dialog = OpenAddDialog();
+        ASSERT_NE(nullptr, dialog);
+        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
+        PostButtonClick(dialog, IDOK);
+        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+    }
+
+    void AddNamed(const std::string& name) {
+        SCOPED_TRACE("adding \"" + name + "\"");
+        ASSERT_NO_FATAL_FAILURE(SubmitName(name));
+        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        const std::vector<HWND> dialogs = OpenDialogs();
+        ASSERT_TRUE(dialogs.empty()) << "the name was not taken: \"" << ReadText(dialogs.front()) << "\" opened";
+    }
+
+    // Adds `name`, which the list already holds in some letter case, and checks the refusal.
+    void ExpectNameRefused(const std::string& name) {
+        SCOPED_TRACE("adding \"" + name + "\"");
+        ASSERT_NO_FATAL_FAILURE(SubmitName(name));
+        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        EXPECT_EQ("Error", box.caption);
+        EXPECT_EQ("That name already exists.", box.text);
+        EXPECT_EQ(Main(), box.owner) << "the message box is not owned by the main window";
+        EXPECT_TRUE(box.hasOk);
+        EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel) << "the message box offers more than OK";
+        ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
+    }
+
+    void Pick(const std::string& name) {
+        const Names items = ComboItems();
+        int index = -1;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[i] == name) index = i;
+        }
+        ASSERT_GE(index, 0) << "the list holds no \"" << name << "\"";
+        PickComboItem(Main(), Combo(), index);
+        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    }
+
+    // Presses Delete and answers its question.
+    void DeleteAnswering(int button) {
+        PostButtonClick(Main(), IDC_CONFIG_DELETE);
+        const MessageBoxSeen box = AnswerMessageBox(Pid(), button);
+        EXPECT_EQ("Confirmation", box.caption);
+        EXPECT_EQ("Are you sure you want to delete this configuration?", box.text);
+        EXPECT_EQ(Main(), box.owner) << "the question is not owned by the main window";
+        EXPECT_TRUE(box.hasYes && box.hasNo) << "the question offers no Yes and No";
+        EXPECT_FALSE(box.hasOk || box.hasCancel) << "the question offers more than Yes and No";
+        WaitForDialogsClosed();
+    }
+
+    void ExpectRows(const RowsView& expected, const std::string& when) {
+        EXPECT_EQ(Describe(expected), Describe(ReadRows(Main()))) << "rows " << when;
+    }
+
+    WPARAM marker_ = 40000;  // above the default limit of an edit, and new for every marker
+};
+
+TEST_F(ConfigListTest, AddKeepsTheRowsAndPickingBringsThemBackEveryTime) {
+    ShowRows(Main(), MakeRows(1, "before roll"));
+    PostButtonClick(Main(), IDC_ROLL);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    const RowsView rolled = ReadRows(Main());
+    for (int r = 0; r < kRows; ++r) {
+        if (rolled[r].roll) {
+            ASSERT_NE(MakeRows(1, "before roll")[r].results, rolled[r].results) << "Roll left row " << r + 1;
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ExpectRows(rolled, "after Add");
+    EXPECT_EQ(Names{"A"}, ComboItems());
+    EXPECT_EQ("A", SelectedName());
+
+    // Picking the name that is already selected brings the stored rows back all the same.
+    for (int seed : {2, 3}) {
+        ShowRows(Main(), MakeRows(seed, "stale"));
+        ASSERT_NO_FATAL_FAILURE(Pick("A"));
+        ExpectRows(Picked(rolled), "after picking A over set " + std::to_string(seed));
+        EXPECT_EQ("A", SelectedName());
+    }
+}
+
+TEST_F(ConfigListTest, SnapshotTakesNumbersFromTheirFirst14CharactersAndLabelsUpTo31) {
+    struct Case {
+        int row;
+        int RowControlIds::*control;
+        std::string RowView::*field;
+        std::string typed;
+        std::string shownAfterPick;
+    };
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 40 characters
+    const Case cases[] = {
+        {0, &RowControlIds::count, &RowView::count, "12345678901234567", "2147483647"},
+        {0, &RowControlIds::modifier, &RowView::modifier, "-12345678901234567", "-2147483648"},
+        {1, &RowControlIds::sides, &RowView::sides, "00000000000000999", "0"},  // 14 zeros, then 999
+        {1, &RowControlIds::count, &RowView::count, "00000000000123", "123"},   // exactly 14 characters
+        {1, &RowControlIds::modifier, &RowView::modifier, "-000000000009", "-9"},
+        {2, &RowControlIds::count, &RowView::count, "  42abc", "42"},
+        {2, &RowControlIds::sides, &RowView::sides, "abc", "0"},
+        {2, &RowControlIds::modifier, &RowView::modifier, "+17", "17"},
+        {3, &RowControlIds::label, &RowView::label, letters, letters.substr(0, 31)},
+        {4, &RowControlIds::label, &RowView::label, letters.substr(0, 31), letters.substr(0, 31)},
+        {5, &RowControlIds::label, &RowView::label, letters.substr(0, 32), letters.substr(0, 31)},
+    };
+    RowsView stored = MakeRows(4, "results");
+    for (const Case& c : cases) stored[c.row].*c.field = c.typed;
+    ShowRows(Main(), stored);
+    ASSERT_NO_FATAL_FAILURE(AddNamed("Long"));
+
+    ShowRows(Main(), MakeRows(5, "stale"));
+    ASSERT_NO_FATAL_FAILURE(Pick("Long"));
+    RowsView expected = Picked(stored);
+    for (const Case& c : cases) expected[c.row].*c.field = c.shownAfterPick;
+    ExpectRows(expected, "after picking the stored long texts");
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shownAfterPick, ReadText(Control(kRowControlIds[c.row].*c.control)))
+            << "row " << c.row + 1 << " typed as \"" << c.typed << "\"";
+    }
+}
+
+TEST_F(ConfigListTest, NameDifferingOnlyInLetterCaseIsRefused) {
+    const RowsView stored = MakeRows(1, "r");
+    ShowRows(Main(), stored);
+    ASSERT_NO_FATAL_FAILURE(AddNamed("Alpha"));
+    const RowsView shown = MakeRows(2, "s");
+    ShowRows(Main(), shown);
+
+    for (const char* name : {"alpha", "ALPHA", "aLpHa", "Alpha"}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(name));
+        EXPECT_EQ(Names{"Alpha"}, ComboItems()) << "after refusing \"" << name << "\"";
+        EXPECT_EQ("Alpha", SelectedName()) << "after refusing \"" << name << "\"";
+        ExpectRows(shown, std::string("after refusing \"") + name + "\"");
+    }
+    // The refusals did not overwrite the stored rows.
+    ASSERT_NO_FATAL_FAILURE(Pick("Alpha"));
+    ExpectRows(Picked(stored), "after picking Alpha");
+
+    // A name the old one begins with is a new name, and it is the one selected.
+    ASSERT_NO_FATAL_FAILURE(AddNamed("Alph"));
+    EXPECT_EQ((Names{"Alph", "Alpha"}), ComboItems());
+    EXPECT_EQ("Alph", SelectedName());
+}
+
+TEST_F(ConfigListTest, EmptyNamesAreTakenAndLongNamesCutTo32Characters) {
+    ASSERT_NO_FATAL_FAILURE(AddNamed(""));
+    EXPECT_EQ(Names{""}, ComboItems());
+    EXPECT_EQ(0, ComboSelection(Combo())) << "the empty name is not selected";
+
+    ASSERT_NO_FATAL_FAILURE(AddNamed("m"));
+    EXPECT_EQ((Names{"", "m"}), ComboItems());
+    EXPECT_EQ("m", SelectedName());
+
+    ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(""));
+    EXPECT_EQ((Names{"", "m"}), ComboItems());
+
+    const std::string forty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    const std::string kept = forty.substr(0, 32);
+    ASSERT_NO_FATAL_FAILURE(AddNamed(forty));
+    EXPECT_EQ((Names{"", kept, "m"}), ComboItems());
+    EXPECT_EQ(kept, SelectedName());
+
+    // Names are compared as stored: one that agrees in its first 32 characters is taken.
+    ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(kept + "xyz"));
+    EXPECT_EQ((Names{"", kept, "m"}), ComboItems());
+}
+
+TEST_F(ConfigListTest, ListIsSortedWithoutRegardToLetterCase) {
+    for (const char* name : {"b", "A", "c"}) {
+        ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+        EXPECT_EQ(name, SelectedName()) << "after adding \"" << name << "\"";
+    }
+    EXPECT_EQ((Names{"A", "b", "c"}), ComboItems());
+}
+
+TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
+    ShowRows(Main(), MakeRows(1, "r"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("Kept"));
+    const RowsView shown = MakeRows(2, "s");
+    ShowRows(Main(), shown);
+    const DWORD thread = GetWindowThreadProcessId(Main(), nullptr);
+
+    struct Way {
+        const char* name;
+        void (*dismiss)(HWND dialog);
+    };
+    const Way ways[] = {
+        {"Cancel", [](HWND dialog) { PostButtonClick(dialog, IDCANCEL); }},
+        {"Escape", [](HWND dialog) { PostKey(GetDlgItem(dialog, IDC_CONFIG_NAME), VK_ESCAPE); }},
+        {"close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND dialog = OpenAddDialog();
+        ASSERT_NE(nullptr, dialog);
+        HWND nameField = GetDlgItem(dialog, IDC_CONFIG_NAME);
+        ASSERT_NE(nullptr, nameField) << "the Add dialog has no name field " << IDC_CONFIG_NAME;
+        HWND focus = nullptr;
+        const bool focused = WaitUntil([&] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            if (!GetGUIThreadInfo(thread, &info)) return false;
+            focus = info.hwndFocus;
+            return focus == nameField;
+        });
+        EXPECT_TRUE(focused) << "the focus is on control " << (focus ? GetDlgCtrlID(focus) : 0) << " ("
+                             << (focus ? WindowClass(focus) : "none") << "), not on the name field";
+
+        SetText(nameField, "Fresh");
+        way.dismiss(dialog);
+        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ExpectNoDialog();
+        EXPECT_EQ(Names{"Kept"}, ComboItems());
+        EXPECT_EQ("Kept", SelectedName());
+        ExpectRows(shown, "after dismissing the dialog");
+    }
+    // The name itself would have been taken.
+    ASSERT_NO_FATAL_FAILURE(AddNamed("Fresh"));
+    EXPECT_EQ((Names{"Fresh", "Kept"}), ComboItems());
+}
+
+TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
+    const RowsView start = ReadRows(Main());
+    PostButtonClick(Main(), IDC_CONFIG_DELETE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ExpectNoDialog();
+    EXPECT_EQ(Names{}, ComboItems());
+    ExpectRows(start, "after Delete on the empty list");
+
+    ShowRows(Main(), MakeRows(1, "r"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    SendMessageA(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_EQ(-1, ComboSelection(Combo())) << "could not clear the selection";
+    const RowsView shown = MakeRows(2, "s");
+    ShowRows(Main(), shown);
+    PostButtonClick(Main(), IDC_CONFIG_DELETE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ExpectNoDialog();
+    EXPECT_EQ((Names{"A", "B"}), ComboItems());
+    ExpectRows(shown, "after Delete with nothing selected");
+}
+
+TEST_F(ConfigListTest, DeleteAnsweredNoChangesNothing) {
+    ShowRows(Main(), MakeRows(1, "r"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ShowRows(Main(), MakeRows(2, "r"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    ASSERT_NO_FATAL_FAILURE(Pick("A"));
+    const RowsView shown = MakeRows(3, "s");
+    ShowRows(Main(), shown);
+
+    ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDNO));
+    ExpectNoDialog();
+    EXPECT_EQ((Names{"A", "B"}), ComboItems());
+    EXPECT_EQ("A", SelectedName());
+    ExpectRows(shown, "after answering No");
+
+    // Both records are still there, each with its own rows.
+    ASSERT_NO_FATAL_FAILURE(Pick("B"));
+    ExpectRows(Picked(MakeRows(2, "")), "after picking B");
+    ASSERT_NO_FATAL_FAILURE(Pick("A"));
+    ExpectRows(Picked(MakeRows(1, "")), "after picking A");
+}
+
+TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
+    // A full 32-character name among the neighbours; the add order differs from the list order.
+    const std::string longD = "D" + std::string(31, 'd');
+    struct Stored {
+        std::string name;
+        int seed;
+    };
+    const Stored stored[] = {{"C", 1}, {"A", 2}, {longD, 3}, {"B", 4}};
+    for (const Stored& s : stored) {
+        ShowRows(Main(), MakeRows(s.seed, "r"));
+        ASSERT_NO_FATAL_FAILURE(AddNamed(s.name));
+    }
+    ASSERT_EQ((Names{"A", "B", "C", longD}), ComboItems());
+    auto seedOf = [&](const std::string& name) {
+        for (const Stored& s : stored) {
+            if (s.name == name) return s.seed;
+        }
+        return 0;
+    };
+
+    struct Step {
+        std::string deleted;
+        Names left;
+        std::string selected;
+    };
+    const Step steps[] = {
+        {"C", {"A", "B", longD}, longD},  // inside the list: the one after it
+        {longD, {"A", "B"}, "B"},         // last in the list: the one before it
+        {"A", {"B"}, "B"},                // first in the list: the one after it
+    };
+    int junkSeed = 10;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("deleting \"" + step.deleted + "\"");
+        ASSERT_NO_FATAL_FAILURE(Pick(step.deleted));
+        ShowRows(Main(), MakeRows(junkSeed++, "stale"));
+        ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDYES));
+        EXPECT_EQ(step.left, ComboItems());
+        EXPECT_EQ(step.selected, SelectedName());
+        ExpectRows(Picked(MakeRows(seedOf(step.selected), "")), "after the deletion");
+    }
+
+    // The only one left: the list empties and the rows stay as they are.
+    ASSERT_NO_FATAL_FAILURE(Pick("B"));
+    const RowsView shown = MakeRows(junkSeed, "stale");
+    ShowRows(Main(), shown);
+    ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDYES));
+    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(-1, ComboSelection(Combo()));
+    ExpectRows(shown, "after deleting the only configuration");
+}
+
+TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
+    const RowsView start = ReadRows(Main());
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ExpectNoDialog();
+    EXPECT_EQ(Names{}, ComboItems());
+    ExpectRows(start, "after New Configuration List on the empty list");
+
+    ShowRows(Main(), MakeRows(1, "r"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    const RowsView shown = MakeRows(2, "s");
+    ShowRows(Main(), shown);
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ExpectNoDialog();
+    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(-1, ComboSelection(Combo()));
+    ExpectRows(shown, "after New Configuration List");
+
+    // The records went with their names: the name is free again and holds the new rows.
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    EXPECT_EQ(Names{"A"}, ComboItems());
+    ShowRows(Main(), MakeRows(3, "s"));
+    ASSERT_NO_FATAL_FAILURE(Pick("A"));
+    ExpectRows(Picked(shown), "after picking the new A");
+}
+
+TEST_F(ConfigListTest, ListNotificationsOtherThanASelectionChangeChangeNothing) {
+    const RowsView stored = MakeRows(1, "r");
+    ShowRows(Main(), stored);
+    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    const RowsView shown = MakeRows(2, "s");
+    ShowRows(Main(), shown);
+
+    struct Notification {
+        const char* name;
+        WORD code;
+    };
+    const Notification others[] = {
+        {"CBN_DROPDOWN", CBN_DROPDOWN},   {"CBN_CLOSEUP", CBN_CLOSEUP},         {"CBN_SETFOCUS", CBN_SETFOCUS},
+        {"CBN_KILLFOCUS", CBN_KILLFOCUS}, {"CBN_SELENDOK", CBN_SELENDOK},       {"CBN_SELENDCANCEL", CBN_SELENDCANCEL},
+        {"CBN_DBLCLK", CBN_DBLCLK},
+    };
+    auto notify = [&](WORD code) {
+        PostMessageA(Main(), WM_COMMAND, MAKEWPARAM(IDC_CONFIG_COMBO, code), reinterpret_cast<LPARAM>(Combo()));
+    };
+    for (const Notification& n : others) {
+        notify(n.code);
+        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ExpectRows(shown, std::string("after ") + n.name);
+        EXPECT_EQ(Names{"A"}, ComboItems()) << "after " << n.name;
+        ExpectNoDialog();
+    }
+    // The same message with a selection change does reach the rows.
+    notify(CBN_SELCHANGE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ExpectRows(Picked(stored), "after CBN_SELCHANGE");
+}
+
+}  // namespace
