@@ -74,8 +74,44 @@ bool AnswerFileDialog(DWORD processId, const char* title, const char* path, DWOR
 // A fresh, empty folder for this test (Windows path, with a trailing backslash).
 std::string MakeTempFolder(const char* name);
 
-// Saves a picture of the window, its frame included, as a PNG file.
+// Saves a picture of the window, its frame included, as a PNG file (folders are created).
+// The picture is read from the screen once the window has no pending repaint; a picture of one
+// colour only (nothing drawn there) fails the test.
 bool SaveWindowPng(HWND window, const std::string& path);
+
+// --- Further helpers -------------------------------------------------------------------------
+
+// The folder of this test program (vornak.exe is built beside it), with a trailing backslash.
+std::string TestProgramFolder();
+
+std::string ClassNameOf(HWND window);
+// The window's rectangle in the client coordinates of `dialog`.
+RECT RectInClient(HWND window, HWND dialog);
+// Dialog units to pixels for a dialog with this font, each field on its own as MapDialogRect
+// does: pass a control's template x, y, cx, cy to get its pixel x, y, cx, cy. MapDialogRect
+// refuses another process's dialog, so this asks the dialog manager of an invisible twin dialog
+// with the same font in this process.
+RECT DialogUnitsToPixels(const RECT& dialogUnits, const char* fontFace, int pointSize);
+
+// The GUI state of the thread of `anyWindowOfProgram` (focus, active window, menu mode).
+// All zero when it cannot be read.
+GUITHREADINFO GuiThreadInfoOf(HWND anyWindowOfProgram);
+// The window that has the keyboard focus in that thread, or null.
+HWND FocusedWindow(HWND anyWindowOfProgram);
+// Posts what Alt+key produces (WM_SYSKEYDOWN/WM_SYSKEYUP with the Alt flag), e.g. Alt+F or
+// Alt+Space for the system menu.
+void PostAltKey(HWND target, UINT virtualKey);
+
+// A visible top-level window of the process with this window class, or null.
+HWND FindTopLevelWindow(DWORD processId, const char* className);
+// The open popup menu (class "#32768") of the process, or null.
+HWND FindMenuPopup(DWORD processId);
+HWND WaitForMenuPopup(DWORD processId, DWORD timeoutMs = kDefaultWaitMs);
+bool WaitForMenuPopupGone(DWORD processId, DWORD timeoutMs = kDefaultWaitMs);
+
+// A message box of the process (a dialog with the message text static 0xFFFF that is none of
+// the program's own dialogs), or null.
+HWND FindMessageBox(DWORD processId);
 
 // One vornak.exe per test, ended in TearDown.
 class VornakTest : public ::testing::Test {

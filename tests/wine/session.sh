@@ -53,6 +53,30 @@ ENV
   # A persistent server outlives each test program, so the prefix is set up once per run.
   wineserver -p >/dev/null 2>&1 </dev/null
   wineboot -i >"$dir/wineboot.log" 2>&1
+  # Wine's own fonts (MS Sans Serif, Tahoma, Marlett for the caption buttons) are not found by
+  # every packaged Wine; copied into the prefix they are, so dialogs get the metrics they have
+  # on Windows and frames draw their buttons.
+  wine_fonts=$(dirname "$(readlink -f "$(command -v wine)")")/../share/wine/fonts
+  if [[ -d $wine_fonts ]]; then
+    # Only these four: every further font file adds to the font cache Wine builds at first use.
+    for font in sserife.fon marlett.ttf tahoma.ttf tahomabd.ttf; do
+      cp "$wine_fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    done
+  fi
+  # Every program of the run opens inside one Wine virtual desktop, which draws window frames
+  # (there is no window manager on the Xvfb display) and, unlike `wine explorer /desktop=...`,
+  # keeps each program's own exit code. It needs a name of its own: wineboot has already brought
+  # up the default desktop without a frame.
+  cat >"$dir/desktop.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="VornakTests"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"VornakTests"="1024x768"
+REG
+  wine regedit /S "$(winepath -w "$dir/desktop.reg")" >>"$dir/wineboot.log" 2>&1
   echo "wine session: prefix $WINEPREFIX, display $DISPLAY"
   ;;
 stop)
