@@ -19,15 +19,16 @@ struct VornakProcess {
     HWND mainWindow = nullptr;
 };
 
-// Starts vornak.exe from the test program's folder and waits for its main window.
-// On failure returns false with the reason in *error.
+// Starts vornak.exe from the test program's folder and waits for its main window and its
+// message loop. On failure returns false with the reason in *error. Every process started here
+// is in a job that ends it, at the latest, when this program ends.
 bool StartVornak(VornakProcess& process, std::string* error);
-// Ends the process if it still runs and closes its handles.
+// Terminates the process if it still runs, waits for it to end and closes its handles.
 void StopVornak(VornakProcess& process);
 // Waits for the process to end by itself; false on time-out.
 bool WaitForExit(VornakProcess& process, DWORD* exitCode, DWORD timeoutMs = kDefaultWaitMs);
 
-// Top-level dialog windows (class "#32770") of the process with this caption.
+// The visible top-level dialog window (class "#32770") of the process with this caption.
 HWND FindDialog(DWORD processId, const char* caption);
 HWND WaitForDialog(DWORD processId, const char* caption, DWORD timeoutMs = kDefaultWaitMs);
 // Waits until no dialog with this caption is left.
@@ -50,10 +51,14 @@ struct MessageBoxSeen {
 // Fails the current test (ADD_FAILURE) and returns an empty record when none comes.
 MessageBoxSeen AnswerMessageBox(DWORD processId, int buttonId, DWORD timeoutMs = kDefaultWaitMs);
 
-// Posts what a click on a push button, check box or menu item produces.
+// Posts what a click on a push button or check box produces (BM_CLICK: the button takes the
+// focus, an auto check box toggles, BN_CLICKED goes to the dialog), and what choosing a menu
+// item produces (WM_COMMAND with the item's ID). Posted, so a modal window it opens blocks
+// nothing here.
 void PostButtonClick(HWND dialog, int controlId);
 void PostMenuCommand(HWND mainWindow, int commandId);
-// Posts WM_KEYDOWN and WM_KEYUP for a virtual key to a control.
+// Posts WM_KEYDOWN and WM_KEYUP for a virtual key to a control. They pass the program's
+// IsDialogMessage like typed keys; an open popup menu takes them from any window of the thread.
 void PostKey(HWND target, UINT virtualKey);
 
 // Clipboard as a CF_TEXT reader sees it; *present is false when there is no text.
