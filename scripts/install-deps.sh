@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
-          g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb x11-apps imagemagick)
+          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,5 +39,5 @@ if [[ $need_i386 -eq 1 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 echo "install-deps: done"
