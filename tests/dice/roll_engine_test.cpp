@@ -41,7 +41,7 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
-// Shapes that hold whatever the seed: the worked examples and the edge cases.
+// Shapes that hold for any generator seed: the worked examples and the edge cases.
 struct ShapeCase {
     const char* what;
     RowSetting row;
