@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,16 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
-#include "harness.h"
 #include "res/resource.h"
-#include "res/row_control_ids.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
 
 namespace {
 
 constexpr char kSaveTitle[] = "Save Vornak Configuration";
 constexpr char kLoadTitle[] = "Load Vornak Configuration";
 constexpr char kAddTitle[] = "Add Configuration";
-constexpr int kFileNameField = 0x47c;  // the file dialogs' name field
 constexpr DWORD kFieldWaitMs = 3000;
 
 constexpr char kSavedText[] = "Configuration saved.";
@@ -163,24 +161,7 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-struct RowView {
-    std::string label;
-    bool roll = false;
-    bool add = false;
-    std::string count, sides, modifier, results;
-};
-using RowsView = std::array<RowView, kRowCount>;
-
-std::string Describe(const RowsView& rows) {
-    std::string out;
-    for (int r = 0; r < kRowCount; ++r) {
-        const RowView& row = rows[r];
-        out += "row " + std::to_string(r + 1) + ": \"" + row.label + "\" roll " + (row.roll ? "on" : "off") + " add " +
-               (row.add ? "on" : "off") + " " + row.count + " d " + row.sides + " + " + row.modifier + " results \"" +
-               row.results + "\"\n";
-    }
-    return out;
-}
+static_assert(kRows == kRowCount, "a record holds the rows the window shows");
 
 // The rows as a record's WriteRow shows them: every Results empty.
 RowsView RowsOf(const ConfigRecord& record) {
@@ -213,55 +194,17 @@ std::string Describe(const WindowView& view) {
     std::string out = "items:";
     for (const std::string& item : view.items) out += " \"" + item + "\"";
     out += "\nselection: " + std::to_string(view.selection) + "\n";
-    return out + Describe(view.rows);
+    return out + DescribeRows(view.rows);
 }
 
 class ConfigFileTest : public VornakTest {
 protected:
     HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
 
-    RowsView ReadRows() const {
-        RowsView rows;
-        for (int r = 0; r < kRowCount; ++r) {
-            const RowControlIds& ids = kRowControlIds[r];
-            rows[r].label = ReadText(Control(ids.label));
-            rows[r].roll = IsChecked(Control(ids.rollCheck));
-            rows[r].add = IsChecked(Control(ids.addCheck));
-            rows[r].count = ReadText(Control(ids.count));
-            rows[r].sides = ReadText(Control(ids.sides));
-            rows[r].modifier = ReadText(Control(ids.modifier));
-            rows[r].results = ReadText(Control(ids.results));
-        }
-        return rows;
-    }
+    Names Items() const { return ConfigNames(Main()); }
+    std::string SelectedName() const { return SelectedConfigName(Main()); }
 
-    // Types every field and sets every box, as a user would (Results as Roll leaves them).
-    void ShowRows(const RowsView& rows) const {
-        for (int r = 0; r < kRowCount; ++r) {
-            const RowControlIds& ids = kRowControlIds[r];
-            SetText(Control(ids.label), rows[r].label);
-            SetChecked(Control(ids.rollCheck), rows[r].roll);
-            SetChecked(Control(ids.addCheck), rows[r].add);
-            SetText(Control(ids.count), rows[r].count);
-            SetText(Control(ids.sides), rows[r].sides);
-            SetText(Control(ids.modifier), rows[r].modifier);
-            SetText(Control(ids.results), rows[r].results);
-        }
-    }
-
-    Names Items() const {
-        Names items;
-        const int count = ComboCount(Combo());
-        for (int i = 0; i < count; ++i) items.push_back(ComboItemText(Combo(), i));
-        return items;
-    }
-
-    std::string SelectedName() const {
-        const int selection = ComboSelection(Combo());
-        return selection < 0 ? "(nothing)" : ComboItemText(Combo(), selection);
-    }
-
-    WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows()}; }
+    WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows(Main())}; }
 
     // Waits until the list box holds `count` items.
     void WaitForItemCount(int count) const {
@@ -270,12 +213,12 @@ protected:
     }
 
     // Lets every command posted so far finish (or reach a modal window), then checks that the
-    // main window is the only window left: no message box and no dialog.
+    // main window is the only window left: no message box and no dialog, not even one that its
+    // loop has not shown yet.
     void ExpectNoOtherWindow() const {
-        DWORD_PTR ignored = 0;
-        ASSERT_NE(SendMessageTimeoutA(Main(), WM_NULL, 0, 0, SMTO_NORMAL, kDefaultWaitMs, &ignored), 0)
-            << "the program did not answer within " << kDefaultWaitMs << " ms";
+        ASSERT_TRUE(WaitForPostedWork(Main()));
         EXPECT_EQ(CountTopLevelWindows(Pid()), 1) << "an unexpected window is open (message box or dialog)";
+        ExpectNoOpenDialog(Pid(), Main());
     }
 
     // Answers the next message box with OK and checks it: text, caption, owner, only OK.
@@ -301,7 +244,7 @@ protected:
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
-            ShowRows(RowsOf(record));
+            ShowRows(Main(), RowsOf(record));
             AddConfiguration(FieldText(record.name, sizeof record.name));
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -338,7 +281,7 @@ protected:
         HWND field = nullptr;
         std::string shown;
         WaitUntil([&] {
-            field = GetDlgItem(dialog, kFileNameField);
+            field = FileNameField(dialog);
             shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
             return field && shown == expected;
         }, kFieldWaitMs);
@@ -357,7 +300,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
     const std::vector<ConfigRecord> records = {MakeRecord("Zeta", 1), MakeRecord("alpha", 2), MakeRecord("Mid", 3)};
     AddRecords(records);
     ASSERT_FALSE(HasFatalFailure());
-    ShowRows(WithResults(RowsOf(MakeRecord("unsaved", 9)), "stale"));
+    ShowRows(Main(), WithResults(RowsOf(MakeRecord("unsaved", 9)), "stale"));
 
     // A name typed without an extension gets ".dcf".
     SaveSucceeds(folder + "list");
@@ -369,11 +312,12 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
     // Load into a window that holds other rows and an emptied list.
     PostMenuCommand(Main(), IDM_NEW_LIST);
     WaitForItemCount(0);
-    ShowRows(WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
+    ShowRows(Main(), WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
     LoadSucceeds(folder + "list.dcf", 3);
     EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
     EXPECT_EQ(SelectedName(), "Zeta") << "the first record of the file is selected";
-    EXPECT_EQ(Describe(ReadRows()), Describe(RowsOf(records[0]))) << "the first record is shown, every Results empty";
+    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(RowsOf(records[0])))
+        << "the first record is shown, every Results empty";
 
     // Each name brings back its own rows.
     for (int i = 0; i < 3; ++i) {
@@ -382,9 +326,9 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
         const auto record = std::find_if(records.begin(), records.end(),
                                          [&](const ConfigRecord& r) { return FieldText(r.name, sizeof r.name) == name; });
         ASSERT_NE(record, records.end()) << name;
-        const std::string want = Describe(RowsOf(*record));
-        EXPECT_TRUE(WaitUntil([&] { return Describe(ReadRows()) == want; }, kFieldWaitMs))
-            << "picking \"" << name << "\" shows\n" << Describe(ReadRows()) << "instead of\n" << want;
+        const std::string want = DescribeRows(RowsOf(*record));
+        EXPECT_TRUE(WaitUntil([&] { return DescribeRows(ReadRows(Main())) == want; }, kFieldWaitMs))
+            << "picking \"" << name << "\" shows\n" << DescribeRows(ReadRows(Main())) << "instead of\n" << want;
     }
 
     // The loaded list keeps the file's order.
@@ -410,21 +354,21 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     const std::string oldTarget(2000, 'o');  // longer than the new file: it must not survive at the end
     ASSERT_TRUE(WriteFileBytes(folder + "target.dcf", oldTarget));
 
-    ShowRows(WithResults(RowsOf(MakeRecord("before", 8)), "stale"));
+    ShowRows(Main(), WithResults(RowsOf(MakeRecord("before", 8)), "stale"));
     LoadSucceeds(folder + "from.dcf", 4);
     EXPECT_EQ(Items(), (Names{"abcdefghijklmnopqrstuvwxyz0123456789", "First", "Twin", "Twin"}))
         << "every record shows, both of the same name, a name without NUL in full";
     EXPECT_EQ(SelectedName(), "First");
-    EXPECT_EQ(Describe(ReadRows()), Describe(RowsOf(records[0])));
+    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(RowsOf(records[0])));
 
     // The two "Twin" items lead to the two different records.
-    std::vector<std::string> twinsWanted = {Describe(RowsOf(records[1])), Describe(RowsOf(records[3]))};
+    std::vector<std::string> twinsWanted = {DescribeRows(RowsOf(records[1])), DescribeRows(RowsOf(records[3]))};
     std::vector<std::string> twinsShown;
     for (int index : {2, 3}) {
         PickComboItem(Main(), Combo(), index);
         std::string shown;
         WaitUntil([&] {
-            shown = Describe(ReadRows());
+            shown = DescribeRows(ReadRows(Main()));
             return std::find(twinsWanted.begin(), twinsWanted.end(), shown) != twinsWanted.end();
         }, kFieldWaitMs);
         twinsShown.push_back(shown);
@@ -451,7 +395,7 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
     ExpectNoOtherWindow();
 
     LoadSucceeds(folder + "first.dcf", 2);
-    ShowRows(RowsOf(MakeRecord("Three", 3)));
+    ShowRows(Main(), RowsOf(MakeRecord("Three", 3)));
     AddConfiguration("Three");
     ASSERT_FALSE(HasFatalFailure());
 
@@ -483,10 +427,10 @@ TEST_F(ConfigFileTest, EmptyListIsNotSavedAndCancelledDialogsChangeNothing) {
     ExpectNoOtherWindow();  // in particular no Save dialog
     EXPECT_EQ(FindDialog(Pid(), kSaveTitle), nullptr);
 
-    ShowRows(RowsOf(MakeRecord("Kept", 1)));
+    ShowRows(Main(), RowsOf(MakeRecord("Kept", 1)));
     AddConfiguration("Kept");
     ASSERT_FALSE(HasFatalFailure());
-    ShowRows(WithResults(RowsOf(MakeRecord("edited", 2)), "rolled"));
+    ShowRows(Main(), WithResults(RowsOf(MakeRecord("edited", 2)), "rolled"));
     const WindowView before = View();
 
     for (const auto& command : {std::make_pair(IDM_SAVE_LIST, kSaveTitle), std::make_pair(IDM_LOAD_LIST, kLoadTitle)}) {
@@ -503,7 +447,7 @@ TEST_F(ConfigFileTest, RefusedLoadsLeaveListAndRowsAsTheyWere) {
     ASSERT_TRUE(WriteFileBytes(folder + "held.dcf", FileImage(held)));
     LoadSucceeds(folder + "held.dcf", 2);
     PickComboItem(Main(), Combo(), 1);
-    ShowRows(WithResults(RowsOf(MakeRecord("edited", 5)), "rolled"));
+    ShowRows(Main(), WithResults(RowsOf(MakeRecord("edited", 5)), "rolled"));
     const WindowView before = View();
     ASSERT_EQ(before.selection, 1);
 
@@ -550,11 +494,11 @@ TEST_F(ConfigFileTest, FileOfNoRecordsLoadsAnEmptyListAndKeepsTheRows) {
     ASSERT_TRUE(WriteFileBytes(folder + "none.dcf", HeaderImage(0) + "ignored bytes after the header"));
     LoadSucceeds(folder + "held.dcf", 1);
     const RowsView rows = WithResults(RowsOf(MakeRecord("edited", 2)), "rolled");
-    ShowRows(rows);
+    ShowRows(Main(), rows);
 
     LoadSucceeds(folder + "none.dcf", 0);
     EXPECT_EQ(ComboSelection(Combo()), -1);
-    EXPECT_EQ(Describe(ReadRows()), Describe(rows)) << "rows and Results stay as they were";
+    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(rows)) << "rows and Results stay as they were";
 
     PostMenuCommand(Main(), IDM_SAVE_LIST);
     ExpectMessage("Notice", kEmptyListText);
@@ -563,7 +507,7 @@ TEST_F(ConfigFileTest, FileOfNoRecordsLoadsAnEmptyListAndKeepsTheRows) {
 
 TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
     const std::string folder = MakeTempFolder("config-file-unwritable");
-    ShowRows(RowsOf(MakeRecord("Kept", 1)));
+    ShowRows(Main(), RowsOf(MakeRecord("Kept", 1)));
     AddConfiguration("Kept");
     ASSERT_FALSE(HasFatalFailure());
     const WindowView before = View();

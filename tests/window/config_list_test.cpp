@@ -2,69 +2,19 @@
 // "Configuration:" list, Delete with its question, and File > New Configuration List.
 #include <windows.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
 
 namespace {
 
-constexpr int kRows = 6;
 using Names = std::vector<std::string>;
-
-// One dice row as its controls show it.
-struct RowView {
-    std::string label;
-    bool roll = false;
-    bool add = false;
-    std::string count, sides, modifier, results;
-};
-using RowsView = std::array<RowView, kRows>;
-
-std::string Describe(const RowsView& rows) {
-    std::string out;
-    for (int r = 0; r < kRows; ++r) {
-        const RowView& row = rows[r];
-        out += "row " + std::to_string(r + 1) + ": label \"" + row.label + "\", roll " + (row.roll ? "on" : "off") +
-               ", add " + (row.add ? "on" : "off") + ", " + row.count + " d " + row.sides + " + " + row.modifier +
-               ", results \"" + row.results + "\"\n";
-    }
-    return out;
-}
-
-RowsView ReadRows(HWND main) {
-    RowsView rows;
-    for (int r = 0; r < kRows; ++r) {
-        const RowControlIds& ids = kRowControlIds[r];
-        rows[r].label = ReadText(GetDlgItem(main, ids.label));
-        rows[r].roll = IsChecked(GetDlgItem(main, ids.rollCheck));
-        rows[r].add = IsChecked(GetDlgItem(main, ids.addCheck));
-        rows[r].count = ReadText(GetDlgItem(main, ids.count));
-        rows[r].sides = ReadText(GetDlgItem(main, ids.sides));
-        rows[r].modifier = ReadText(GetDlgItem(main, ids.modifier));
-        rows[r].results = ReadText(GetDlgItem(main, ids.results));
-    }
-    return rows;
-}
-
-// Types (pastes) every field and sets every box, as a user would before storing the rows.
-void ShowRows(HWND main, const RowsView& rows) {
-    for (int r = 0; r < kRows; ++r) {
-        const RowControlIds& ids = kRowControlIds[r];
-        SetText(GetDlgItem(main, ids.label), rows[r].label);
-        SetChecked(GetDlgItem(main, ids.rollCheck), rows[r].roll);
-        SetChecked(GetDlgItem(main, ids.addCheck), rows[r].add);
-        SetText(GetDlgItem(main, ids.count), rows[r].count);
-        SetText(GetDlgItem(main, ids.sides), rows[r].sides);
-        SetText(GetDlgItem(main, ids.modifier), rows[r].modifier);
-        SetText(GetDlgItem(main, ids.results), rows[r].results);
-    }
-}
 
 // Six rows whose every field differs from those of any other seed, with both box states
 // present in each column. Results carry `resultsTag` (empty: no Results text).
@@ -89,71 +39,13 @@ RowsView Picked(RowsView rows) {
     return rows;
 }
 
-std::string WindowClass(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-struct DialogSearch {
-    DWORD processId;
-    HWND mainWindow;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectDialogs(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<DialogSearch*>(param);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && window != search->mainWindow && WindowClass(window) == "#32770") {
-        search->found.push_back(window);
-    }
-    return TRUE;
-}
-
 class ConfigListTest : public VornakTest {
 protected:
     HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
 
-    Names ComboItems() const {
-        Names items;
-        const int count = ComboCount(Combo());
-        for (int i = 0; i < count; ++i) items.push_back(ComboItemText(Combo(), i));
-        return items;
-    }
-
-    std::string SelectedName() const {
-        const int selection = ComboSelection(Combo());
-        return selection < 0 ? "(nothing selected)" : ComboItemText(Combo(), selection);
-    }
-
-    // Dialogs of vornak.exe besides its main window, shown or not yet shown (a modal box is
-    // created hidden and shown once its loop runs idle).
-    std::vector<HWND> OpenDialogs() const {
-        DialogSearch search{Pid(), Main(), {}};
-        EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    void ExpectNoDialog() const {
-        for (HWND dialog : OpenDialogs()) ADD_FAILURE() << "unexpected window \"" << ReadText(dialog) << "\" is open";
-    }
-
-    // Posted messages reach the program's thread in the order they were posted, so once a
-    // marker posted after a command has been handled, so has the command, or the command
-    // opened a modal window whose loop handled the marker. (A sent message is no such marker:
-    // the thread takes sent messages before posted ones.) The marker is a text limit on row 6's
-    // read-only Results field, which nothing types into.
-    void WaitForPostedWork() {
-        HWND edit = Control(kRowControlIds[kRows - 1].results);
-        const WPARAM limit = ++marker_;
-        ASSERT_TRUE(PostMessageA(edit, EM_SETLIMITTEXT, limit, 0)) << "could not post to vornak.exe";
-        const bool handled = WaitUntil([&] {
-            DWORD_PTR current = 0;
-            return SendMessageTimeoutA(edit, EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL, 1000, &current) && current == limit;
-        });
-        ASSERT_TRUE(handled) << "vornak.exe did not get through the messages posted to it";
-    }
+    Names ComboItems() const { return ConfigNames(Main()); }
+    std::string SelectedName() const { return SelectedConfigName(Main()); }
+    void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
 
     void WaitForDestroyed(HWND window, const char* what) {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << what << " did not close";
@@ -161,8 +53,8 @@ protected:
 
     // Waits until every dialog has closed and the program has finished what followed.
     void WaitForDialogsClosed() {
-        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs().empty(); })) << "a dialog stayed open";
-        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) << "a dialog stayed open";
+        ASSERT_TRUE(WaitForPostedWork(Main()));
     }
 
     HWND OpenAddDialog() {
@@ -184,8 +76,8 @@ protected:
     void AddNamed(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
         ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
-        const std::vector<HWND> dialogs = OpenDialogs();
+        ASSERT_TRUE(WaitForPostedWork(Main()));
+        const std::vector<HWND> dialogs = OpenDialogs(Pid(), Main());
         ASSERT_TRUE(dialogs.empty()) << "the name was not taken: \"" << ReadText(dialogs.front()) << "\" opened";
     }
 
@@ -210,7 +102,7 @@ protected:
         }
         ASSERT_GE(index, 0) << "the list holds no \"" << name << "\"";
         PickComboItem(Main(), Combo(), index);
-        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ASSERT_TRUE(WaitForPostedWork(Main()));
     }
 
     // Presses Delete and answers its question.
@@ -226,16 +118,14 @@ protected:
     }
 
     void ExpectRows(const RowsView& expected, const std::string& when) {
-        EXPECT_EQ(Describe(expected), Describe(ReadRows(Main()))) << "rows " << when;
+        EXPECT_EQ(DescribeRows(expected), DescribeRows(ReadRows(Main()))) << "rows " << when;
     }
-
-    WPARAM marker_ = 40000;  // above the default limit of an edit, and new for every marker
 };
 
 TEST_F(ConfigListTest, AddKeepsTheRowsAndPickingBringsThemBackEveryTime) {
     ShowRows(Main(), MakeRows(1, "before roll"));
     PostButtonClick(Main(), IDC_ROLL);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     const RowsView rolled = ReadRows(Main());
     for (int r = 0; r < kRows; ++r) {
         if (rolled[r].roll) {
@@ -354,7 +244,6 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
     ASSERT_NO_FATAL_FAILURE(AddNamed("Kept"));
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
-    const DWORD thread = GetWindowThreadProcessId(Main(), nullptr);
 
     struct Way {
         const char* name;
@@ -372,20 +261,14 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
         HWND nameField = GetDlgItem(dialog, IDC_CONFIG_NAME);
         ASSERT_NE(nullptr, nameField) << "the Add dialog has no name field " << IDC_CONFIG_NAME;
         HWND focus = nullptr;
-        const bool focused = WaitUntil([&] {
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof info;
-            if (!GetGUIThreadInfo(thread, &info)) return false;
-            focus = info.hwndFocus;
-            return focus == nameField;
-        });
+        const bool focused = WaitUntil([&] { return (focus = FocusedWindow(Main())) == nameField; });
         EXPECT_TRUE(focused) << "the focus is on control " << (focus ? GetDlgCtrlID(focus) : 0) << " ("
-                             << (focus ? WindowClass(focus) : "none") << "), not on the name field";
+                             << (focus ? ClassNameOf(focus) : "none") << "), not on the name field";
 
         SetText(nameField, "Fresh");
         way.dismiss(dialog);
         ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
-        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
         EXPECT_EQ(Names{"Kept"}, ComboItems());
         EXPECT_EQ("Kept", SelectedName());
@@ -399,7 +282,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
 TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     const RowsView start = ReadRows(Main());
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
     EXPECT_EQ(Names{}, ComboItems());
     ExpectRows(start, "after Delete on the empty list");
@@ -412,7 +295,7 @@ TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
     EXPECT_EQ((Names{"A", "B"}), ComboItems());
     ExpectRows(shown, "after Delete with nothing selected");
@@ -494,7 +377,7 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
 TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
     const RowsView start = ReadRows(Main());
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
     EXPECT_EQ(Names{}, ComboItems());
     ExpectRows(start, "after New Configuration List on the empty list");
@@ -505,7 +388,7 @@ TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
     EXPECT_EQ(Names{}, ComboItems());
     EXPECT_EQ(-1, ComboSelection(Combo()));
@@ -540,14 +423,14 @@ TEST_F(ConfigListTest, ListNotificationsOtherThanASelectionChangeChangeNothing) 
     };
     for (const Notification& n : others) {
         notify(n.code);
-        ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+        ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectRows(shown, std::string("after ") + n.name);
         EXPECT_EQ(Names{"A"}, ComboItems()) << "after " << n.name;
         ExpectNoDialog();
     }
     // The same message with a selection change does reach the rows.
     notify(CBN_SELCHANGE);
-    ASSERT_NO_FATAL_FAILURE(WaitForPostedWork());
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectRows(Picked(stored), "after CBN_SELCHANGE");
 }
 

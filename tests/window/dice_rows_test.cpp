@@ -4,7 +4,6 @@
 // commctrl.h needs the types of windows.h.
 #include <commctrl.h>
 
-#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,59 +11,11 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/window/harness.h"
+#include "tests/window/window_view.h"
 
 namespace {
 
-constexpr int kRows = 6;
 constexpr std::size_t kResultsMaxChars = 255;
-
-// Posted messages of one thread are handled in the order they were posted. Once a marker
-// posted after an action has taken effect, the action has been handled too. The marker is the
-// pushed look of the Quit button, which nothing else in these tests touches.
-::testing::AssertionResult WaitForPostedHandled(HWND mainWindow, DWORD timeoutMs = kDefaultWaitMs) {
-    const HWND quit = GetDlgItem(mainWindow, IDC_QUIT);
-    if (!quit) return ::testing::AssertionFailure() << "the main window has no Quit button";
-    if (!PostMessageA(quit, BM_SETSTATE, TRUE, 0)) {
-        return ::testing::AssertionFailure() << "could not post to the Quit button";
-    }
-    const bool handled = WaitUntil(
-        [&] {
-            DWORD_PTR state = 0;
-            return SendMessageTimeoutA(quit, BM_GETSTATE, 0, 0, SMTO_NORMAL, 1000, &state) && (state & BST_PUSHED);
-        },
-        timeoutMs);
-    SendMessageTimeoutA(quit, BM_SETSTATE, FALSE, 0, SMTO_NORMAL, 1000, nullptr);
-    if (!handled) {
-        return ::testing::AssertionFailure()
-               << "the program did not handle its posted messages within " << timeoutMs << " ms";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-struct PopupSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindPopupOfProcess(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<PopupSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && std::string(className) == "#32768" && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible quick-pick popup (class "#32768") of the process, or null.
-HWND FindPopupMenu(DWORD processId) {
-    PopupSearch search = {processId, nullptr};
-    EnumWindows(FindPopupOfProcess, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // A mouse click into a control, which gives an edit the keyboard focus as a user's click does.
 void PostClickInto(HWND control) {
@@ -72,12 +23,6 @@ void PostClickInto(HWND control) {
     PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
     PostMessageA(control, WM_LBUTTONUP, 0, point);
 }
-
-std::string Bool01(bool value) { return value ? "1" : "0"; }
-
-// Everything a row shows, for "nothing else changed" checks.
-using RowView = std::array<std::string, 7>;
-constexpr const char* kRowFieldNames[7] = {"Label", "Roll box", "Add box", "Count", "Sides", "Modifier", "Results"};
 
 std::string DigitsOf(long long value) { return std::to_string(value); }
 
@@ -216,32 +161,6 @@ protected:
     HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
     std::string Results(int row) const { return ReadText(RowControl(row, &RowControlIds::results)); }
 
-    RowView ViewRow(int row) const {
-        const RowControlIds& ids = kRowControlIds[row];
-        return {ReadText(Control(ids.label)),  Bool01(IsChecked(Control(ids.rollCheck))),
-                Bool01(IsChecked(Control(ids.addCheck))), ReadText(Control(ids.count)),
-                ReadText(Control(ids.sides)), ReadText(Control(ids.modifier)),
-                ReadText(Control(ids.results))};
-    }
-    std::array<RowView, kRows> ViewRows() const {
-        std::array<RowView, kRows> view;
-        for (int r = 0; r < kRows; ++r) view[r] = ViewRow(r);
-        return view;
-    }
-    // Every difference between two views, as "row 3 Sides: "6" -> "20"" lines.
-    static std::string Differences(const std::array<RowView, kRows>& before, const std::array<RowView, kRows>& after) {
-        std::string out;
-        for (int r = 0; r < kRows; ++r) {
-            for (int f = 0; f < 7; ++f) {
-                if (before[r][f] != after[r][f]) {
-                    out += "row " + std::to_string(r + 1) + " " + kRowFieldNames[f] + ": \"" + before[r][f] +
-                           "\" -> \"" + after[r][f] + "\"\n";
-                }
-            }
-        }
-        return out;
-    }
-
     void SetRow(int row, const RowCase& c, bool roll) {
         SetText(RowControl(row, &RowControlIds::count), c.count);
         SetText(RowControl(row, &RowControlIds::sides), c.sides);
@@ -253,7 +172,7 @@ protected:
     // Presses Roll and waits until the program has handled it.
     void Roll(DWORD timeoutMs = kDefaultWaitMs) {
         PostButtonClick(Main(), IDC_ROLL);
-        ASSERT_TRUE(WaitForPostedHandled(Main(), timeoutMs)) << "after pressing Roll";
+        ASSERT_TRUE(WaitForPostedWork(Main(), timeoutMs)) << "after pressing Roll";
     }
 
     // Sets the rows to `cases` (row 1 first, all ticked), rolls and checks every Results text.
@@ -268,13 +187,12 @@ protected:
 
     HWND OpenSidesPick(int row) {
         PostButtonClick(Main(), kRowControlIds[row].sidesPick);
-        HWND popup = nullptr;
-        WaitUntil([&] { return (popup = FindPopupMenu(Pid())) != nullptr; });
+        HWND popup = WaitForMenuPopup(Pid());
         EXPECT_NE(popup, nullptr) << "no quick-pick popup after \"...\" on row " << row + 1;
         return popup;
     }
     void WaitForPopupGone() {
-        EXPECT_TRUE(WaitUntil([&] { return FindPopupMenu(Pid()) == nullptr; })) << "the quick-pick popup stays open";
+        EXPECT_TRUE(WaitForMenuPopupGone(Pid())) << "the quick-pick popup stays open";
     }
     // Opens the popup of `row` and chooses the item at `position` (1 for the top) by keys.
     void PickSides(int row, int position) {
@@ -287,7 +205,7 @@ protected:
     // Posts arrow presses to a spin's buddy edit and waits until they are handled.
     std::string PressArrows(HWND edit, UINT key, int presses) {
         for (int i = 0; i < presses; ++i) PostKey(edit, key);
-        EXPECT_TRUE(WaitForPostedHandled(Main()));
+        EXPECT_TRUE(WaitForPostedWork(Main()));
         return ReadText(edit);
     }
 };
@@ -296,10 +214,10 @@ protected:
 
 TEST_F(DiceRowsTest, RowsStartAsOneSixSidedDieInRowOneWithSpinsOnTheirEdits) {
     for (int r = 0; r < kRows; ++r) {
-        const RowView expected = {"", r == 0 ? "1" : "0", "1", "1", "6", "0", ""};
-        const RowView shown = ViewRow(r);
-        for (int f = 0; f < 7; ++f) {
-            EXPECT_EQ(shown[f], expected[f]) << "row " << r + 1 << " " << kRowFieldNames[f] << " at start";
+        const auto expected = FieldsOf({"", r == 0, true, "1", "6", "0", ""});
+        const auto shown = FieldsOf(ReadRow(Main(), r));
+        for (int f = 0; f < kRowFields; ++f) {
+            EXPECT_EQ(shown[f].text, expected[f].text) << "row " << r + 1 << " " << shown[f].name << " at start";
         }
         // A spin that wrote its start position into the wrong neighbour would show here.
         EXPECT_EQ(ReadText(RowControl(r, &RowControlIds::sidesPick)), "...") << "row " << r + 1;
@@ -338,7 +256,7 @@ TEST_F(DiceRowsTest, FreshWindowRollFillsOnlyRowOneWithOneSixSidedDie) {
 TEST_F(DiceRowsTest, EnterInAnEditRollsLikeTheRollButton) {
     PostClickInto(RowControl(0, &RowControlIds::count));
     PostKey(RowControl(0, &RowControlIds::count), VK_RETURN);
-    ASSERT_TRUE(WaitForPostedHandled(Main())) << "after Enter in row 1's Count";
+    ASSERT_TRUE(WaitForPostedWork(Main())) << "after Enter in row 1's Count";
     EXPECT_TRUE(MatchesCase(Total("1", "6", "0", 1, 6), Results(0))) << "Enter in row 1's Count did not roll";
 
     // A second Enter, in another row's edit, must roll the newly ticked row 4 as well.
@@ -346,7 +264,7 @@ TEST_F(DiceRowsTest, EnterInAnEditRollsLikeTheRollButton) {
     SetRow(3, fourDice, true);
     PostClickInto(RowControl(2, &RowControlIds::label));
     PostKey(RowControl(2, &RowControlIds::label), VK_RETURN);
-    ASSERT_TRUE(WaitForPostedHandled(Main())) << "after Enter in row 3's Label";
+    ASSERT_TRUE(WaitForPostedWork(Main())) << "after Enter in row 3's Label";
     EXPECT_TRUE(MatchesCase(fourDice, Results(3))) << "Enter in row 3's Label did not roll row 4";
     EXPECT_EQ(Results(2), "") << "row 3 is not ticked";
 }
@@ -359,9 +277,9 @@ TEST_F(DiceRowsTest, RollWithNoBoxTickedChangesNoResults) {
     for (int r = 0; r < kRows; ++r) SetChecked(RowControl(r, &RowControlIds::rollCheck), false);
     // Settings that would give other texts, had the rows been rolled.
     for (int r = 0; r < kRows; ++r) SetText(RowControl(r, &RowControlIds::count), "0");
-    const auto before = ViewRows();
+    const auto before = ReadRows(Main());
     for (int press = 0; press < 3; ++press) ASSERT_NO_FATAL_FAILURE(Roll());
-    EXPECT_EQ(Differences(before, ViewRows()), "");
+    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "");
 }
 
 TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirText) {
@@ -415,7 +333,7 @@ TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirTex
     ASSERT_NO_FATAL_FAILURE(RollAndCheck(longLists));
 
     // Untick rows 2, 4 and 6 and give them settings that would roll differently.
-    const auto before = ViewRows();
+    const auto before = ReadRows(Main());
     for (int r : {1, 3, 5}) {
         SetChecked(RowControl(r, &RowControlIds::rollCheck), false);
         SetText(RowControl(r, &RowControlIds::count), "2");
@@ -423,7 +341,7 @@ TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirTex
     }
     ASSERT_NO_FATAL_FAILURE(Roll());
     for (int r : {1, 3, 5}) {
-        EXPECT_EQ(Results(r), before[r][6]) << "unticked row " << r + 1 << " lost its Results";
+        EXPECT_EQ(Results(r), before[r].results) << "unticked row " << r + 1 << " lost its Results";
     }
     for (int r : {0, 2, 4}) {
         EXPECT_TRUE(MatchesCase(longLists[r], Results(r))) << "row " << r + 1 << ": " << Describe(longLists[r]);
@@ -431,42 +349,42 @@ TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirTex
 }
 
 TEST_F(DiceRowsTest, SidesPickOnRowThreeSetsOnlyRowThreesSides) {
-    auto expected = ViewRows();
+    auto expected = ReadRows(Main());
     ASSERT_NO_FATAL_FAILURE(PickSides(2, 6));
     EXPECT_TRUE(WaitUntil([&] { return ReadText(RowControl(2, &RowControlIds::sides)) == "20"; }))
         << "row 3's Sides reads \"" << ReadText(RowControl(2, &RowControlIds::sides)) << "\" after picking 20";
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
-    expected[2][4] = "20";
-    EXPECT_EQ(Differences(expected, ViewRows()), "");
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    expected[2].sides = "20";
+    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "");
 
     // The pick has been used up: the same command again, without "...", changes nothing.
     PostMenuCommand(Main(), IDM_SIDES_100);
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
-    EXPECT_EQ(Differences(expected, ViewRows()), "") << "a quick-pick command without a target";
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "") << "a quick-pick command without a target";
 }
 
 TEST_F(DiceRowsTest, QuickPickWithoutTargetOrDismissedChangesNothing) {
     SetText(RowControl(1, &RowControlIds::sides), "7");
-    const auto before = ViewRows();
+    const auto before = ReadRows(Main());
 
     // Commands that arrive before any "..." press have no Sides field to fill.
     for (int id = IDM_SIDES_4; id <= IDM_SIDES_100; ++id) PostMenuCommand(Main(), id);
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
-    EXPECT_EQ(Differences(before, ViewRows()), "") << "quick-pick commands with no target";
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "quick-pick commands with no target";
 
     ASSERT_NE(OpenSidesPick(1), nullptr);
     PostKey(Main(), VK_DOWN);
     PostKey(Main(), VK_ESCAPE);
     WaitForPopupGone();
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
-    EXPECT_EQ(Differences(before, ViewRows()), "") << "after dismissing the popup of row 2";
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "after dismissing the popup of row 2";
 
     // A dismissed popup leaves row 2 as the target until the next "..." press.
     PostMenuCommand(Main(), IDM_SIDES_12);
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     auto expected = before;
-    expected[1][4] = "12";
-    EXPECT_EQ(Differences(expected, ViewRows()), "") << "a quick-pick command after a dismissed popup";
+    expected[1].sides = "12";
+    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "") << "a quick-pick command after a dismissed popup";
 }
 
 TEST_F(DiceRowsTest, SidesPickOffersTheDieSizesInOrder) {
@@ -486,7 +404,7 @@ TEST_F(DiceRowsTest, SidesPickOffersTheDieSizesInOrder) {
         PostKey(Main(), VK_ESCAPE);
         WaitForPopupGone();
         PostMenuCommand(Main(), id);
-        ASSERT_TRUE(WaitForPostedHandled(Main()));
+        ASSERT_TRUE(WaitForPostedWork(Main()));
         EXPECT_EQ(ReadText(sides), sizes[id - IDM_SIDES_4]) << "command " << id;
     }
     // One step past the last item comes round to the first: there are exactly seven.
@@ -511,7 +429,7 @@ TEST_F(DiceRowsTest, CopyPutsExactlyTheResultsTextOnTheClipboard) {
     for (const CopyCase& c : cases) {
         SetClipboardText("old clipboard text");
         PostButtonClick(Main(), kRowControlIds[c.row].copy);
-        ASSERT_TRUE(WaitForPostedHandled(Main())) << "after Copy on row " << c.row + 1;
+        ASSERT_TRUE(WaitForPostedWork(Main())) << "after Copy on row " << c.row + 1;
         bool present = false;
         std::string copied;
         EXPECT_TRUE(WaitUntil([&] {
@@ -528,7 +446,7 @@ TEST_F(DiceRowsTest, CopyLeavesTheClipboardAloneWhileItIsHeld) {
 
     ASSERT_TRUE(OpenClipboard(nullptr)) << "the test could not open the clipboard";
     PostButtonClick(Main(), IDC_COPY_1);
-    const ::testing::AssertionResult handled = WaitForPostedHandled(Main());
+    const ::testing::AssertionResult handled = WaitForPostedWork(Main());
     CloseClipboard();
     ASSERT_TRUE(handled) << "after Copy on row 1";
     bool present = false;
@@ -537,7 +455,7 @@ TEST_F(DiceRowsTest, CopyLeavesTheClipboardAloneWhileItIsHeld) {
 
     // Once the clipboard is free again, Copy works.
     PostButtonClick(Main(), IDC_COPY_1);
-    ASSERT_TRUE(WaitForPostedHandled(Main()));
+    ASSERT_TRUE(WaitForPostedWork(Main()));
     const std::string results = Results(0);
     EXPECT_TRUE(WaitUntil([&] { return ReadClipboardText() == results; }))
         << "clipboard \"" << ReadClipboardText() << "\", Results \"" << results << "\"";

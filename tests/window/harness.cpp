@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "res/resource.h"
 #include "tests/window/png_file.h"
 
 namespace {
@@ -62,6 +63,12 @@ void ReportHungSend(HWND window, const char* what) {
     if (IsWindow(window)) ADD_FAILURE() << what << ": vornak.exe did not answer within " << Seconds(kSendTimeoutMs);
 }
 
+// A text limit that no edit has had before in this run (all are above an edit's default limit).
+WPARAM NewMarkerLimit() {
+    static WPARAM limit = 40000;
+    return ++limit;
+}
+
 // The caption of a top-level window. For another process's window this is the text the system
 // keeps for it, so no message is sent and a busy program cannot stall the caller.
 std::string CaptionOf(HWND window) {
@@ -102,6 +109,7 @@ HANDLE VornakJob() {
 
 struct TopLevelSearch {
     DWORD processId;
+    bool hiddenToo;
     std::vector<HWND> windows;
 };
 
@@ -109,19 +117,25 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TopLevelSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) search->windows.push_back(window);
+    if (owner == search->processId && (search->hiddenToo || IsWindowVisible(window))) {
+        search->windows.push_back(window);
+    }
     return TRUE;
 }
 
-// The visible top-level windows of the process, in z-order.
-std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
-    TopLevelSearch search = {processId, {}};
+// The top-level windows of the process, in z-order.
+std::vector<HWND> TopLevelWindows(DWORD processId, bool hiddenToo) {
+    TopLevelSearch search = {processId, hiddenToo, {}};
     EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.windows;
 }
 
+std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
+    return TopLevelWindows(processId, false);
+}
+
 bool IsFileDialog(HWND dialog) {
-    return GetDlgItem(dialog, kFileNameCombo) != nullptr || GetDlgItem(dialog, kFileNameEdit) != nullptr;
+    return FileNameField(dialog) != nullptr;
 }
 
 bool IsMessageBoxWindow(HWND window) {
@@ -370,6 +384,20 @@ bool WaitForDialogGone(DWORD processId, const char* caption, DWORD timeoutMs) {
     return WaitUntil([&] { return FindDialog(processId, caption) == nullptr; }, timeoutMs);
 }
 
+std::vector<HWND> OpenDialogs(DWORD processId, HWND mainWindow) {
+    std::vector<HWND> dialogs;
+    for (HWND window : TopLevelWindows(processId, true)) {
+        if (window != mainWindow && ClassNameOf(window) == "#32770") dialogs.push_back(window);
+    }
+    return dialogs;
+}
+
+void ExpectNoOpenDialog(DWORD processId, HWND mainWindow) {
+    for (HWND dialog : OpenDialogs(processId, mainWindow)) {
+        ADD_FAILURE() << "unexpected window \"" << CaptionOf(dialog) << "\" is open";
+    }
+}
+
 int CountTopLevelWindows(DWORD processId) {
     return static_cast<int>(VisibleTopLevelWindows(processId).size());
 }
@@ -475,6 +503,33 @@ void PostAltKey(HWND target, UINT virtualKey) {
     PostMessageW(target, WM_SYSKEYUP, virtualKey, press | static_cast<LPARAM>(0xC0000000u));
 }
 
+// A thread takes its posted messages in the order they were posted, whichever loop takes them:
+// the program's own or that of a modal window one of them opened. So once a marker posted last
+// has taken effect, everything before it has been handled. A sent message is no such marker: a
+// thread handles sent messages before any posted one. The marker is a text limit on row 6's
+// Results: new for every call, so an earlier wait's marker cannot pass for it (a pushed button
+// state could), invisible (a button state is not), and on a read-only field that no key, no
+// command and no test reaches otherwise.
+::testing::AssertionResult WaitForPostedWork(HWND mainWindow, DWORD timeoutMs) {
+    HWND marked = GetDlgItem(mainWindow, IDC_RESULTS_6);
+    if (!marked) {
+        return ::testing::AssertionFailure() << "the main window has no row 6 Results field to post a marker to";
+    }
+    const WPARAM limit = NewMarkerLimit();
+    if (!PostMessageW(marked, EM_SETLIMITTEXT, limit, 0)) {
+        return ::testing::AssertionFailure() << "could not post to vornak.exe (error " << GetLastError() << ")";
+    }
+    const bool handled = WaitUntil([&] {
+        LRESULT current = 0;
+        return Send(marked, EM_GETLIMITTEXT, 0, 0, &current) && static_cast<WPARAM>(current) == limit;
+    }, timeoutMs);
+    if (!handled) {
+        return ::testing::AssertionFailure() << "vornak.exe did not get through the messages posted to it within "
+                                             << Seconds(timeoutMs);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string ReadClipboardText(bool* present) {
     if (present) *present = false;
     if (!OpenClipboardWithin(ClipboardOwner(), 2000)) {
@@ -542,6 +597,11 @@ void PickComboItem(HWND mainWindow, HWND combo, int index) {
     PostMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
+HWND FileNameField(HWND fileDialog) {
+    HWND field = GetDlgItem(fileDialog, kFileNameCombo);
+    return field ? field : GetDlgItem(fileDialog, kFileNameEdit);
+}
+
 bool AnswerFileDialog(DWORD processId, const char* title, const char* path, DWORD timeoutMs) {
     HWND dialog = WaitForDialog(processId, title, timeoutMs);
     if (!dialog) return false;
@@ -550,11 +610,7 @@ bool AnswerFileDialog(DWORD processId, const char* title, const char* path, DWOR
         return true;
     }
     HWND field = nullptr;
-    WaitUntil([&] {
-        field = GetDlgItem(dialog, kFileNameCombo);
-        if (!field) field = GetDlgItem(dialog, kFileNameEdit);
-        return field != nullptr;
-    }, timeoutMs);
+    WaitUntil([&] { return (field = FileNameField(dialog)) != nullptr; }, timeoutMs);
     if (!field) {
         ADD_FAILURE() << "the dialog \"" << title << "\" has no file-name field";
         PostButtonClick(dialog, IDCANCEL);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,11 @@ HWND FindDialog(DWORD processId, const char* caption);
 HWND WaitForDialog(DWORD processId, const char* caption, DWORD timeoutMs = kDefaultWaitMs);
 // Waits until no dialog with this caption is left.
 bool WaitForDialogGone(DWORD processId, const char* caption, DWORD timeoutMs = kDefaultWaitMs);
+// The dialogs (class "#32770") of the process other than `mainWindow`, shown or not yet shown:
+// a modal box is created hidden and shown only once its loop first runs idle.
+std::vector<HWND> OpenDialogs(DWORD processId, HWND mainWindow);
+// Fails the test once for every window OpenDialogs finds, naming it.
+void ExpectNoOpenDialog(DWORD processId, HWND mainWindow);
 // Number of visible top-level windows of the process (the main window included).
 int CountTopLevelWindows(DWORD processId);
 
@@ -61,6 +67,10 @@ void PostMenuCommand(HWND mainWindow, int commandId);
 // IsDialogMessage like typed keys; an open popup menu takes them from any window of the thread.
 void PostKey(HWND target, UINT virtualKey);
 
+// Waits until vornak.exe has handled every message posted to it before this call, or until one
+// of them has opened a modal window whose loop runs (the window may not be shown yet).
+::testing::AssertionResult WaitForPostedWork(HWND mainWindow, DWORD timeoutMs = kDefaultWaitMs);
+
 // Clipboard as a CF_TEXT reader sees it; *present is false when there is no text.
 std::string ReadClipboardText(bool* present = nullptr);
 void SetClipboardText(const std::string& text);
@@ -72,6 +82,8 @@ int ComboSelection(HWND combo);
 // Selects item `index` as the user's pick does: CB_SETCURSEL, then CBN_SELCHANGE to the owner.
 void PickComboItem(HWND mainWindow, HWND combo, int index);
 
+// The file-name field of a common file dialog, or null.
+HWND FileNameField(HWND fileDialog);
 // Waits for the common file dialog with this title, types `path` into its file-name field and
 // presses OK (or Cancel when path is null). False when no such dialog came.
 bool AnswerFileDialog(DWORD processId, const char* title, const char* path, DWORD timeoutMs = kDefaultWaitMs);
