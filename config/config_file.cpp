@@ -47,17 +47,6 @@ bool WriteAll(int fd, const void* bytes, unsigned size) {
     return _write(fd, bytes, size) == static_cast<int>(size);
 }
 
-bool ReadAll(int fd, void* bytes, unsigned size) {
-    auto* out = static_cast<unsigned char*>(bytes);
-    while (size > 0) {
-        const int got = _read(fd, out, size);
-        if (got <= 0) return false;
-        out += got;
-        size -= static_cast<unsigned>(got);
-    }
-    return true;
-}
-
 // Reads up to `size` bytes; returns how many came before the end of the file.
 unsigned ReadUpTo(int fd, void* bytes, unsigned size) {
     auto* out = static_cast<unsigned char*>(bytes);
@@ -154,7 +143,7 @@ LoadResult ReadConfigFile(const char* path, ConfigRecord** records, std::int32_t
     }
     for (std::int32_t i = 0; i < recordCount; ++i) {
         unsigned char bytes[kConfigRecordSize];
-        if (!ReadAll(file.fd, bytes, sizeof bytes)) {  // the file shrank after the size check
+        if (ReadUpTo(file.fd, bytes, sizeof bytes) != sizeof bytes) {  // the file shrank after the size check
             std::free(loaded);
             return LoadResult::Damaged;
         }
