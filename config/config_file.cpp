@@ -74,6 +74,26 @@ ConfigFileStatus LoadFromPath(const char* path, ConfigRecord** records, std::int
     return ReadConfigFile(source, records, count);
 }
 
+using FileDialogFn = BOOL(APIENTRY*)(LPOPENFILENAMEA);
+
+// Runs the Open or Save dialog on a copy of the shared block and of its name buffer: the main
+// window may be closed while the dialog is open, which frees the originals. The name goes back
+// into the shared buffer, so the next dialog opens with it. False when cancelled or when the
+// window is gone; else `path` holds the chosen file.
+bool RunFileDialog(HWND hwnd, MainWindowState* state, const char* title, FileDialogFn run,
+                   char (&path)[kFileNameBufferSize]) {
+    state->fileDialog.lpstrTitle = title;
+    OPENFILENAMEA dialog = state->fileDialog;
+    std::memcpy(path, state->fileDialog.lpstrFile, sizeof path);
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    const bool chosen = run(&dialog) != 0;
+    if (!MainWindowStands(hwnd)) return false;
+    path[sizeof path - 1] = '\0';
+    std::memcpy(state->fileDialog.lpstrFile, path, sizeof path);
+    return chosen;
+}
+
 }  // namespace
 
 bool InitFileDialog(HWND hwnd, MainWindowState* state) {
@@ -107,10 +127,10 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
         ShowNoticeMessage(hwnd, "You cannot save an empty configuration list.");
         return;
     }
-    state->fileDialog.lpstrTitle = "Save Vornak Configuration";
-    if (!GetSaveFileNameA(&state->fileDialog)) return;
+    char path[kFileNameBufferSize];
+    if (!RunFileDialog(hwnd, state, "Save Vornak Configuration", GetSaveFileNameA, path)) return;
 
-    switch (SaveToPath(state->fileDialog.lpstrFile, state)) {
+    switch (SaveToPath(path, state)) {
     case SaveResult::Saved:
         ShowNoticeMessage(hwnd, "Configuration saved.");
         break;
@@ -124,10 +144,9 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
 }
 
 void LoadConfigFile(HWND hwnd, MainWindowState* state) {
-    state->fileDialog.lpstrTitle = "Load Vornak Configuration";
-    if (!GetOpenFileNameA(&state->fileDialog)) return;
+    char path[kFileNameBufferSize];
+    if (!RunFileDialog(hwnd, state, "Load Vornak Configuration", GetOpenFileNameA, path)) return;
 
-    const char* path = state->fileDialog.lpstrFile;
     ConfigRecord* records = nullptr;
     std::int32_t count = 0;
     bool opened = false;
