@@ -25,8 +25,9 @@ TEST_F(MnemonicTest, AltRRollsFromAnEdit) {
 
 TEST_F(MnemonicTest, AltAOpensTheAddConfigurationDialog) {
     PostAltKey(Control(IDC_LABEL_2), 'A');
-    HWND dialog = WaitForDialog(Pid(), "Add Configuration");
-    ASSERT_NE(dialog, nullptr) << "Alt+A opened no window \"Add Configuration\" within 10 s";
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindDialog(Pid(), "Add Configuration")) != nullptr; }))
+        << "Alt+A opened no window \"Add Configuration\"";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
     PostButtonClick(dialog, IDCANCEL);
     EXPECT_TRUE(WaitForDialogGone(Pid(), "Add Configuration")) << "Cancel did not close the dialog";
