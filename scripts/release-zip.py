@@ -14,7 +14,7 @@ FILE_ATTRIBUTE_ARCHIVE = 0x20
 
 
 def main(argv):
-    if len(argv) < 3 or any("=" not in spec for spec in argv[2:]):
+    if len(argv) < 3 or any("=" not in pair for pair in argv[2:]):
         sys.exit(__doc__)
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if not epoch or not epoch.isdigit():
@@ -25,8 +25,8 @@ def main(argv):
     out = argv[1]
     partial = out + ".part"
     with zipfile.ZipFile(partial, "w") as archive:
-        for spec in argv[2:]:
-            name, path = spec.split("=", 1)
+        for pair in argv[2:]:
+            name, path = pair.split("=", 1)
             with open(path, "rb") as source:
                 data = source.read()
             entry = zipfile.ZipInfo(name, date_time=stamp)
