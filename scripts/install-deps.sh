@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
-          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb)
+          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb python3)
 
 missing=()
 for p in "${packages[@]}"; do
