@@ -39,3 +39,4 @@ step "32-bit Windows build and tests under Wine"
 cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
 cmake --build "$out/win" -j "$jobs"
 ctest --test-dir "$out/win" --output-on-failure -j "$jobs"
+figures "$out/win" '^leak guard:'
