@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/about_box.h"
 #include "config/config_file.h"
@@ -27,24 +28,40 @@ void OnConfigCombo(HWND hwnd, MainWindowState* state, WORD notification) {
     if (notification == CBN_SELCHANGE) ApplySelectedConfig(hwnd, state);
 }
 
+// Commands of the configuration list run one at a time: while one waits on a dialog or a
+// question, the others are ignored. Rolls, copies and quick picks go on as usual.
+enum class Runs { Any, OneListCommandAtATime };
+
 struct CommandEntry {
     WORD id;
     CommandHandler handler;
+    Runs runs;
 };
 
 // IDOK and IDCANCEL (Enter with no default button, Escape) have no entry on purpose.
 constexpr CommandEntry kCommands[] = {
-    {IDC_QUIT, OnQuit},
-    {IDC_ROLL, OnRollCommand},
-    {IDM_ABOUT, OnAbout},
-    {IDC_CONFIG_COMBO, OnConfigCombo},
-    {IDC_CONFIG_ADD, OnConfigAdd},
-    {IDC_CONFIG_DELETE, OnConfigDelete},
-    {IDM_NEW_LIST, OnNewList},
-    {IDM_LOAD_LIST, OnLoadList},
-    {IDM_SAVE_LIST, OnSaveList},
-    {IDM_EXIT, OnQuit},
+    {IDC_QUIT, OnQuit, Runs::Any},
+    {IDC_ROLL, OnRollCommand, Runs::Any},
+    {IDM_ABOUT, OnAbout, Runs::Any},
+    {IDC_CONFIG_COMBO, OnConfigCombo, Runs::OneListCommandAtATime},
+    {IDC_CONFIG_ADD, OnConfigAdd, Runs::OneListCommandAtATime},
+    {IDC_CONFIG_DELETE, OnConfigDelete, Runs::OneListCommandAtATime},
+    {IDM_NEW_LIST, OnNewList, Runs::OneListCommandAtATime},
+    {IDM_LOAD_LIST, OnLoadList, Runs::OneListCommandAtATime},
+    {IDM_SAVE_LIST, OnSaveList, Runs::OneListCommandAtATime},
+    {IDM_EXIT, OnQuit, Runs::Any},
 };
+
+void RunCommand(HWND hwnd, MainWindowState* state, const CommandEntry& entry, WORD notification) {
+    if (entry.runs == Runs::Any) {
+        entry.handler(hwnd, state, notification);
+        return;
+    }
+    if (state->listCommandRunning) return;
+    state->listCommandRunning = true;
+    entry.handler(hwnd, state, notification);
+    if (MainWindowStands(hwnd)) state->listCommandRunning = false;  // else the record is gone
+}
 
 void LookUpRowControls(HWND hwnd, MainWindowState* state) {
     for (int r = 0; r < kRowCount; ++r) {
@@ -68,6 +85,11 @@ void LookUpRowControls(HWND hwnd, MainWindowState* state) {
 
 MainWindowState* GetMainWindowState(HWND hwnd) {
     return reinterpret_cast<MainWindowState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+bool MainWindowStands(HWND hwnd) {
+    // The record is detached before it is freed, and only from a window being destroyed.
+    return IsWindow(hwnd) && GetMainWindowState(hwnd) != nullptr;
 }
 
 bool InitMainWindow(HWND hwnd) {
@@ -94,6 +116,8 @@ void ReleaseMainWindow(HWND hwnd) {
     if (state->sidesMenu) DestroyMenu(state->sidesMenu);
     if (state->configCount > 0) std::free(state->configs);
     std::free(state->fileDialog.lpstrFile);
+    // A use after this point then meets no plausible handles or pointers and fails at once.
+    std::memset(state, 0xDD, sizeof *state);
     std::free(state);
 }
 
@@ -101,12 +125,17 @@ void OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     MainWindowState* state = GetMainWindowState(hwnd);
     if (!state) return;
 
+    // A row's own buttons have no entry in the command table, so a match ends the command: the
+    // popup's loop may even have seen the window closed.
     const HWND sender = reinterpret_cast<HWND>(lParam);
     for (int r = 0; r < kRowCount; ++r) {
         if (sender == state->sidesPickButtons[r]) {
             ShowSidesMenu(hwnd, state, state->sidesEdits[r]);
-        } else if (sender == state->copyButtons[r]) {
+            return;
+        }
+        if (sender == state->copyButtons[r]) {
             CopyResultsToClipboard(state->resultsEdits[r]);
+            return;
         }
     }
 
@@ -118,7 +147,7 @@ void OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     }
     for (const CommandEntry& entry : kCommands) {
         if (entry.id == id) {
-            entry.handler(hwnd, state, notification);
+            RunCommand(hwnd, state, entry, notification);
             return;
         }
     }

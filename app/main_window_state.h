@@ -28,6 +28,9 @@ struct MainWindowState {
     OPENFILENAMEA fileDialog;  // shared by Load and Save; lpstrFile is a heap buffer
     std::int32_t configCount;
     ConfigRecord* configs;
+    // Set while a command of the configuration list waits on a dialog or question, so that a
+    // list command posted meanwhile cannot change the list under it.
+    bool listCommandRunning;
 };
 
 constexpr int kFileNameBufferSize = 256;
@@ -36,3 +39,7 @@ extern HINSTANCE appInstance;
 
 // The record attached to the main window, or null before it is attached and after release.
 MainWindowState* GetMainWindowState(HWND hwnd);
+// Whether the main window and its record still stand. A command that waited on a modal dialog
+// or message box asks this before it goes on: the window may have been closed meanwhile (a
+// posted WM_CLOSE, the end of the session), which frees the record.
+bool MainWindowStands(HWND hwnd);

@@ -86,33 +86,100 @@ void EncodeConfigRecord(const ConfigRecord& record, unsigned char (&out)[kConfig
 
 void DecodeConfigRecord(const unsigned char (&in)[kConfigRecordSize], ConfigRecord* record) { GetRecord(in, record); }
 
-bool EncodeConfigFile(const ConfigRecord* records, std::int32_t count, unsigned char* out, std::size_t outSize) {
-    if (count < 0 || (count > 0 && !records) || !out || outSize < ConfigFileSize(count)) return false;
-    PutHeader(count, out);
-    for (std::int32_t i = 0; i < count; ++i) {
-        PutRecord(records[i], out + kConfigHeaderSize + static_cast<std::size_t>(i) * kConfigRecordSize);
+namespace {
+
+// Records encoded per piece handed to a sink: about 16 KiB on the stack.
+constexpr std::size_t kRecordsPerPiece = 44;
+
+struct MemorySource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+std::size_t ReadMemory(void* context, unsigned char* into, std::size_t bytes) {
+    auto* memory = static_cast<MemorySource*>(context);
+    const std::size_t left = memory->size - memory->at;
+    const std::size_t given = bytes < left ? bytes : left;
+    if (given != 0) std::memcpy(into, memory->data + memory->at, given);
+    memory->at += given;
+    return given;
+}
+
+struct MemorySink {
+    unsigned char* out;
+    std::size_t at;
+};
+
+bool WriteMemory(void* context, const unsigned char* bytes, std::size_t size) {
+    auto* memory = static_cast<MemorySink*>(context);
+    std::memcpy(memory->out + memory->at, bytes, size);
+    memory->at += size;
+    return true;
+}
+
+}  // namespace
+
+ConfigFileStatus ReadConfigFile(const ConfigByteSource& source, ConfigRecord** records, std::int32_t* count,
+                                ConfigAllocateFn allocate, ConfigFreeFn release) {
+    unsigned char header[kConfigHeaderSize];
+    const std::size_t got = source.read(source.context, header, sizeof header);
+    std::int32_t recordCount = 0;
+    const ConfigFileStatus status = CheckConfigHeader(header, got, source.size, &recordCount);
+    if (status != ConfigFileStatus::Ok) return status;
+
+    ConfigRecord* loaded = nullptr;
+    if (recordCount > 0) {
+        // A 32-bit program cannot hold every count a large enough file may announce.
+        if (static_cast<std::uint64_t>(recordCount) > SIZE_MAX / sizeof(ConfigRecord)) {
+            return ConfigFileStatus::OutOfMemory;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(recordCount) * sizeof(ConfigRecord);
+        loaded = static_cast<ConfigRecord*>(allocate(bytes));
+        if (!loaded) return ConfigFileStatus::OutOfMemory;
+        // The records arrive straight into the array, which has the file's layout, and are then
+        // decoded in place one by one; a file that shrank after its size was taken is damaged.
+        auto* raw = reinterpret_cast<unsigned char*>(loaded);
+        if (source.read(source.context, raw, bytes) != bytes) {
+            release(loaded);
+            return ConfigFileStatus::Damaged;
+        }
+        for (std::int32_t i = 0; i < recordCount; ++i) {
+            unsigned char in[kConfigRecordSize];
+            std::memcpy(in, raw + static_cast<std::size_t>(i) * kConfigRecordSize, sizeof in);
+            GetRecord(in, &loaded[i]);
+        }
+    }
+    *records = loaded;
+    *count = recordCount;
+    return ConfigFileStatus::Ok;
+}
+
+bool WriteConfigFile(const ConfigRecord* records, std::int32_t count, const ConfigByteSink& sink) {
+    if (count < 0 || (count > 0 && !records)) return false;
+    unsigned char header[kConfigHeaderSize];
+    PutHeader(count, header);
+    if (!sink.write(sink.context, header, sizeof header)) return false;
+    unsigned char piece[kRecordsPerPiece * kConfigRecordSize];
+    for (std::int32_t first = 0; first < count;) {
+        const std::size_t left = static_cast<std::size_t>(count - first);
+        const std::size_t inPiece = left < kRecordsPerPiece ? left : kRecordsPerPiece;
+        for (std::size_t i = 0; i < inPiece; ++i) PutRecord(records[first + i], piece + i * kConfigRecordSize);
+        if (!sink.write(sink.context, piece, inPiece * kConfigRecordSize)) return false;
+        first += static_cast<std::int32_t>(inPiece);
     }
     return true;
+}
+
+bool EncodeConfigFile(const ConfigRecord* records, std::int32_t count, unsigned char* out, std::size_t outSize) {
+    if (count < 0 || (count > 0 && !records) || !out || outSize < ConfigFileSize(count)) return false;
+    MemorySink memory{out, 0};
+    return WriteConfigFile(records, count, ConfigByteSink{&memory, WriteMemory});
 }
 
 ConfigFileStatus DecodeConfigFile(const unsigned char* data, std::size_t size,
                                   ConfigRecord** records, std::int32_t* count,
                                   ConfigAllocateFn allocate) {
-    std::int32_t recordCount = 0;
-    const std::size_t headerBytes = size < kConfigHeaderSize ? size : kConfigHeaderSize;
-    const ConfigFileStatus status = CheckConfigHeader(data, headerBytes, size, &recordCount);
-    if (status != ConfigFileStatus::Ok) return status;
-
-    ConfigRecord* loaded = nullptr;
-    if (recordCount > 0) {
-        // The size check above means count * 372 fits in size_t, since the data does.
-        loaded = static_cast<ConfigRecord*>(allocate(static_cast<std::size_t>(recordCount) * sizeof(ConfigRecord)));
-        if (!loaded) return ConfigFileStatus::OutOfMemory;
-    }
-    for (std::int32_t i = 0; i < recordCount; ++i) {
-        GetRecord(data + kConfigHeaderSize + static_cast<std::size_t>(i) * kConfigRecordSize, &loaded[i]);
-    }
-    *records = loaded;
-    *count = recordCount;
-    return ConfigFileStatus::Ok;
+    MemorySource memory{data, data ? size : 0, 0};
+    return ReadConfigFile(ConfigByteSource{&memory, ReadMemory, memory.size}, records, count, allocate);
 }

@@ -1,5 +1,6 @@
 // The ".dcf" file format: "DICE", a signed 32-bit little-endian record count N, then N
-// 372-byte records. Window-free; the file commands and the fuzzer both go through it.
+// 372-byte records. Window-free: the file commands, the tests and the fuzzer all go through
+// ReadConfigFile and WriteConfigFile.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +31,35 @@ void EncodeConfigHeader(std::int32_t count, unsigned char (&out)[kConfigHeaderSi
 void EncodeConfigRecord(const ConfigRecord& record, unsigned char (&out)[kConfigRecordSize]);
 void DecodeConfigRecord(const unsigned char (&in)[kConfigRecordSize], ConfigRecord* record);
 
-// The whole file for `count` records into out; false (out untouched) when count is negative or
-// out holds fewer than ConfigFileSize(count) bytes.
-bool EncodeConfigFile(const ConfigRecord* records, std::int32_t count, unsigned char* out, std::size_t outSize);
+// Where a file's bytes come from: read() copies up to `bytes` bytes into `into` and returns how
+// many it copied (fewer only at the end of the file); `size` is the file's length as reported.
+struct ConfigByteSource {
+    void* context;
+    std::size_t (*read)(void* context, unsigned char* into, std::size_t bytes);
+    std::uint64_t size;
+};
 
-// A whole file in memory to a new record array (null for N = 0). On any status but Ok nothing
-// is allocated and *records and *count are not touched.
+// Where a file's bytes go: write() takes all `size` bytes or returns false.
+struct ConfigByteSink {
+    void* context;
+    bool (*write)(void* context, const unsigned char* bytes, std::size_t size);
+};
+
+// Reads and checks a whole file into a new array (null for N = 0): the header against `size`,
+// the N x 372 bytes against what the address space can hold (OutOfMemory), the allocation, and
+// a file that gives fewer bytes than its size promised (Damaged). On any status but Ok nothing is
+// allocated and *records and *count are untouched.
+ConfigFileStatus ReadConfigFile(const ConfigByteSource& source, ConfigRecord** records, std::int32_t* count,
+                                ConfigAllocateFn allocate = DefaultConfigAllocate,
+                                ConfigFreeFn release = DefaultConfigFree);
+
+// The whole file for `count` records, in pieces; false when count is negative or the sink
+// refused a piece (what it took by then is all it gets).
+bool WriteConfigFile(const ConfigRecord* records, std::int32_t count, const ConfigByteSink& sink);
+
+// The same two over memory. Encode: false (out untouched) when count is negative or out holds
+// fewer than ConfigFileSize(count) bytes.
+bool EncodeConfigFile(const ConfigRecord* records, std::int32_t count, unsigned char* out, std::size_t outSize);
 ConfigFileStatus DecodeConfigFile(const unsigned char* data, std::size_t size,
                                   ConfigRecord** records, std::int32_t* count,
                                   ConfigAllocateFn allocate = DefaultConfigAllocate);

@@ -14,6 +14,7 @@
 #include "app/platform.h"
 #include "config/config_codec.h"
 #include "config/config_window.h"
+#include "config/file_replace.h"
 #include "dice/text_field.h"
 
 namespace {
@@ -35,123 +36,62 @@ struct FileHandle {
     ~FileHandle() {
         if (fd >= 0) _close(fd);
     }
-    // Closes now and tells whether the close succeeded.
-    bool Close() {
-        const int result = _close(fd);
-        fd = -1;
-        return result == 0;
-    }
 };
 
-bool WriteAll(int fd, const void* bytes, unsigned size) {
-    return _write(fd, bytes, size) == static_cast<int>(size);
-}
-
-// Reads up to `size` bytes; returns how many came before the end of the file.
-unsigned ReadUpTo(int fd, void* bytes, unsigned size) {
-    auto* out = static_cast<unsigned char*>(bytes);
-    unsigned total = 0;
-    while (total < size) {
-        const int got = _read(fd, out + total, size - total);
+// Reads from a low-level file handle for the codec, in pieces that _read takes.
+std::size_t ReadFromFile(void* context, unsigned char* into, std::size_t bytes) {
+    const int fd = *static_cast<const int*>(context);
+    std::size_t total = 0;
+    while (total < bytes) {
+        const std::size_t left = bytes - total;
+        const unsigned piece = left < 0x40000000u ? static_cast<unsigned>(left) : 0x40000000u;
+        const int got = _read(fd, into + total, piece);
         if (got <= 0) break;
-        total += static_cast<unsigned>(got);
+        total += static_cast<std::size_t>(got);
     }
     return total;
 }
 
-// The folder part of a path, with its trailing separator, for a sibling temporary file.
-void FolderOf(const char* path, char* folder, std::size_t folderSize) {
-    std::snprintf(folder, folderSize, "%s", path);
-    char* slash = std::strrchr(folder, '\\');
-    char* other = std::strrchr(folder, '/');
-    if (other > slash) slash = other;
-    if (slash) {
-        slash[1] = '\0';
-    } else {
-        std::snprintf(folder, folderSize, ".");
-    }
-}
-
-bool WriteConfigs(int fd, const MainWindowState* state) {
-    unsigned char header[kConfigHeaderSize];
-    EncodeConfigHeader(state->configCount, header);
-    if (!WriteAll(fd, header, sizeof header)) return false;
-    for (std::int32_t i = 0; i < state->configCount; ++i) {
-        unsigned char record[kConfigRecordSize];
-        EncodeConfigRecord(state->configs[i], record);
-        if (!WriteAll(fd, record, sizeof record)) return false;
-    }
-    return _commit(fd) == 0;
-}
-
 enum class SaveResult { Saved, CannotOpen, WriteFailed };
 
-// The list goes into a new file beside the chosen one, which it replaces only once every byte
-// is on disk: a failed save leaves the old file as it was.
 SaveResult SaveToPath(const char* path, const MainWindowState* state) {
-    {
-        // An existing target that cannot be written (read-only, a folder) is refused up front.
-        FileHandle probe;
-        probe.fd = _open(path, _O_WRONLY | _O_BINARY);
-        if (probe.fd < 0 && errno != ENOENT) return SaveResult::CannotOpen;
-    }
-    char folder[MAX_PATH];
-    FolderOf(path, folder, sizeof folder);
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder, "vnk", 0, temporary) == 0) return SaveResult::CannotOpen;
-
-    FileHandle file;
-    file.fd = _open(temporary, _O_WRONLY | _O_BINARY | _O_TRUNC);
-    if (file.fd < 0) {
-        DeleteFileA(temporary);
-        return SaveResult::CannotOpen;
-    }
-    const bool written = WriteConfigs(file.fd, state);
-    const bool closed = file.Close();
-    if (!written || !closed ||
-        !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary);
+    PendingFile file;
+    if (!BeginReplace(path, &file)) return SaveResult::CannotOpen;
+    if (!WriteConfigFile(state->configs, state->configCount, ConfigByteSink{&file, WritePending})) {
+        AbandonReplace(&file);
         return SaveResult::WriteFailed;
     }
-    return SaveResult::Saved;
+    return CommitReplace(&file) ? SaveResult::Saved : SaveResult::WriteFailed;
 }
 
-enum class LoadResult { Loaded, CannotOpen, NotConfigFile, Damaged, OutOfMemory };
-
-// Reads and checks the whole file into a new array; the list is not touched here.
-LoadResult ReadConfigFile(const char* path, ConfigRecord** records, std::int32_t* count) {
+ConfigFileStatus LoadFromPath(const char* path, ConfigRecord** records, std::int32_t* count, bool* opened) {
     FileHandle file;
     file.fd = _open(path, _O_RDONLY | _O_BINARY);
-    if (file.fd < 0) return LoadResult::CannotOpen;
+    *opened = file.fd >= 0;
+    if (!*opened) return ConfigFileStatus::NotConfigFile;
+    const long long length = _filelengthi64(file.fd);
+    const ConfigByteSource source{&file.fd, ReadFromFile, length < 0 ? 0u : static_cast<std::uint64_t>(length)};
+    return ReadConfigFile(source, records, count);
+}
 
-    unsigned char header[kConfigHeaderSize];
-    const unsigned got = ReadUpTo(file.fd, header, sizeof header);
-    const long long fileSize = _filelengthi64(file.fd);
-    std::int32_t recordCount = 0;
-    switch (CheckConfigHeader(header, got, fileSize < 0 ? 0 : static_cast<std::uint64_t>(fileSize), &recordCount)) {
-    case ConfigFileStatus::Ok: break;
-    case ConfigFileStatus::NotConfigFile: return LoadResult::NotConfigFile;
-    case ConfigFileStatus::Damaged: return LoadResult::Damaged;
-    case ConfigFileStatus::OutOfMemory: return LoadResult::OutOfMemory;
-    }
+using FileDialogFn = BOOL(APIENTRY*)(LPOPENFILENAMEA);
 
-    ConfigRecord* loaded = nullptr;
-    if (recordCount > 0) {
-        if (static_cast<std::uint64_t>(recordCount) > SIZE_MAX / sizeof(ConfigRecord)) return LoadResult::OutOfMemory;
-        loaded = static_cast<ConfigRecord*>(std::malloc(static_cast<std::size_t>(recordCount) * sizeof(ConfigRecord)));
-        if (!loaded) return LoadResult::OutOfMemory;
-    }
-    for (std::int32_t i = 0; i < recordCount; ++i) {
-        unsigned char bytes[kConfigRecordSize];
-        if (ReadUpTo(file.fd, bytes, sizeof bytes) != sizeof bytes) {  // the file shrank after the size check
-            std::free(loaded);
-            return LoadResult::Damaged;
-        }
-        DecodeConfigRecord(bytes, &loaded[i]);
-    }
-    *records = loaded;
-    *count = recordCount;
-    return LoadResult::Loaded;
+// Runs the Open or Save dialog on a copy of the shared block and of its name buffer: the main
+// window may be closed while the dialog is open, which frees the originals. The name goes back
+// into the shared buffer, so the next dialog opens with it. False when cancelled or when the
+// window is gone; else `path` holds the chosen file.
+bool RunFileDialog(HWND hwnd, MainWindowState* state, const char* title, FileDialogFn run,
+                   char (&path)[kFileNameBufferSize]) {
+    state->fileDialog.lpstrTitle = title;
+    OPENFILENAMEA dialog = state->fileDialog;
+    std::memcpy(path, state->fileDialog.lpstrFile, sizeof path);
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    const bool chosen = run(&dialog) != 0;
+    if (!MainWindowStands(hwnd)) return false;
+    path[sizeof path - 1] = '\0';
+    std::memcpy(state->fileDialog.lpstrFile, path, sizeof path);
+    return chosen;
 }
 
 }  // namespace
@@ -187,10 +127,10 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
         ShowNoticeMessage(hwnd, "You cannot save an empty configuration list.");
         return;
     }
-    state->fileDialog.lpstrTitle = "Save Vornak Configuration";
-    if (!GetSaveFileNameA(&state->fileDialog)) return;
+    char path[kFileNameBufferSize];
+    if (!RunFileDialog(hwnd, state, "Save Vornak Configuration", GetSaveFileNameA, path)) return;
 
-    switch (SaveToPath(state->fileDialog.lpstrFile, state)) {
+    switch (SaveToPath(path, state)) {
     case SaveResult::Saved:
         ShowNoticeMessage(hwnd, "Configuration saved.");
         break;
@@ -204,25 +144,27 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
 }
 
 void LoadConfigFile(HWND hwnd, MainWindowState* state) {
-    state->fileDialog.lpstrTitle = "Load Vornak Configuration";
-    if (!GetOpenFileNameA(&state->fileDialog)) return;
+    char path[kFileNameBufferSize];
+    if (!RunFileDialog(hwnd, state, "Load Vornak Configuration", GetOpenFileNameA, path)) return;
 
-    const char* path = state->fileDialog.lpstrFile;
     ConfigRecord* records = nullptr;
     std::int32_t count = 0;
-    switch (ReadConfigFile(path, &records, &count)) {
-    case LoadResult::Loaded:
-        break;
-    case LoadResult::CannotOpen:
+    bool opened = false;
+    const ConfigFileStatus status = LoadFromPath(path, &records, &count, &opened);
+    if (!opened) {
         ShowFormattedMessage(hwnd, "Could not open file '%s' for reading (%s)", "Notice", MB_OK, path, std::strerror(errno));
         return;
-    case LoadResult::NotConfigFile:
+    }
+    switch (status) {
+    case ConfigFileStatus::Ok:
+        break;
+    case ConfigFileStatus::NotConfigFile:
         ShowErrorMessage(hwnd, "File is not a Vornak configuration file.");
         return;
-    case LoadResult::Damaged:
+    case ConfigFileStatus::Damaged:
         ShowErrorMessage(hwnd, "The file is damaged: it holds fewer records than its header says.");
         return;
-    case LoadResult::OutOfMemory:
+    case ConfigFileStatus::OutOfMemory:
         ShowErrorMessage(hwnd, "Not enough memory to load the file.");
         return;
     }

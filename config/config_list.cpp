@@ -74,6 +74,12 @@ std::int32_t IndexOfConfigRecord(const ConfigRecord* records, std::int32_t count
     return -1;
 }
 
+std::int32_t FindSameConfigRecord(const ConfigRecord* records, std::int32_t count, std::int32_t index,
+                                  const ConfigRecord& record) {
+    if (!records || index < 0 || index >= count) return -1;
+    return std::memcmp(&records[index], &record, sizeof record) == 0 ? index : -1;
+}
+
 bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize]) {
     for (int i = 0; i < kNameFieldSize; ++i) {
         if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;

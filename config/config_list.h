@@ -31,6 +31,11 @@ void ClearConfigRecords(ConfigRecord*& records, std::int32_t& count, ConfigFreeF
 // Index of the record at address `record`, or -1.
 std::int32_t IndexOfConfigRecord(const ConfigRecord* records, std::int32_t count, const ConfigRecord* record);
 
+// `index` when the record there is still byte for byte `record`, else -1: a list changed since a
+// record was picked does not get another record removed in its place.
+std::int32_t FindSameConfigRecord(const ConfigRecord* records, std::int32_t count, std::int32_t index,
+                                  const ConfigRecord& record);
+
 // Names compared byte for byte with A-Z equal to a-z, each read within its field.
 bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize]);
 

@@ -67,6 +67,8 @@ void AddConfig(HWND hwnd, MainWindowState* state) {
                         reinterpret_cast<LPARAM>(record.name)) != 0) {
         return;  // cancelled, or the dialog could not open
     }
+    // A dialog whose owner was destroyed also ends with 0.
+    if (!MainWindowStands(hwnd)) return;
     if (FindConfigByName(state->configs, state->configCount, record.name) >= 0) {
         ShowErrorMessage(hwnd, "That name already exists.");
         return;
@@ -111,9 +113,14 @@ void DeleteSelectedConfig(HWND hwnd, MainWindowState* state) {
     if (neighbour >= 0) neighbourName = ComboItemText(combo, neighbour);
 
     if (state->configCount <= 0) return;
-    const std::int32_t index = IndexOfConfigRecord(state->configs, state->configCount, selected);
-    if (index < 0) return;  // nothing selected: nothing to ask
+    const std::int32_t asked = IndexOfConfigRecord(state->configs, state->configCount, selected);
+    if (asked < 0) return;  // nothing selected: nothing to ask
+    // What the user is asked about, kept by value: the answer applies to this record only.
+    const ConfigRecord confirmed = state->configs[asked];
     if (!AskConfirmation(hwnd, "Are you sure you want to delete this configuration?")) return;
+    if (!MainWindowStands(hwnd)) return;
+    const std::int32_t index = FindSameConfigRecord(state->configs, state->configCount, asked, confirmed);
+    if (index < 0) return;
     if (!RemoveConfigRecord(state->configs, state->configCount, index)) {
         ShowErrorMessage(hwnd, kNoMemoryText);
         return;

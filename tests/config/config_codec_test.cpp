@@ -210,4 +210,139 @@ TEST(ConfigCodec, EncodeFileRefusesAShortBuffer) {
     EXPECT_FALSE(EncodeConfigFile(made, -1, out.data(), out.size()));
 }
 
+// A file as the loader sees it: the length the file system reports, and bytes that may stop
+// short of it (a file that shrank after its length was taken).
+struct ClaimedFile {
+    const Bytes* bytes;
+    std::size_t at;
+    int reads;
+};
+
+std::size_t ReadClaimed(void* context, unsigned char* into, std::size_t wanted) {
+    auto* file = static_cast<ClaimedFile*>(context);
+    ++file->reads;
+    const std::size_t left = file->bytes->size() - file->at;
+    const std::size_t given = wanted < left ? wanted : left;
+    std::memcpy(into, file->bytes->data() + file->at, given);
+    file->at += given;
+    return given;
+}
+
+ConfigFileStatus ReadClaimedFile(const Bytes& bytes, std::uint64_t claimedSize, ConfigRecord** records,
+                                 std::int32_t* count, ClaimedFile* file) {
+    *file = ClaimedFile{&bytes, 0, 0};
+    return ReadConfigFile(ConfigByteSource{file, ReadClaimed, claimedSize}, records, count, CountingAllocate,
+                          CountingFree);
+}
+
+TEST(ConfigCodec, ReaderTakesTheHeaderThenAllRecordsInOneRead) {
+    const Bytes file = MakeFile(3, 3 * kConfigRecordSize + 5);
+    ConfigRecord* records = nullptr;
+    std::int32_t count = 0;
+    ClaimedFile source;
+    allocationLog = {};
+    ASSERT_EQ(ReadClaimedFile(file, file.size(), &records, &count, &source), ConfigFileStatus::Ok);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(source.reads, 2);
+    EXPECT_EQ(source.at, file.size() - 5);  // bytes after the last record are never read
+    EXPECT_EQ(allocationLog.allocations, 1);
+    Bytes again(ConfigFileSize(count));
+    ASSERT_TRUE(EncodeConfigFile(records, count, again.data(), again.size()));
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), file.begin()));
+    DefaultConfigFree(records);
+}
+
+TEST(ConfigCodec, ReaderRefusalsFreeWhatTheyTookAndTouchNothing) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint64_t claimedSize;
+        ConfigFileStatus expected;
+        int allocations;
+    };
+    const Case cases[] = {
+        // The length was taken, then the file lost its last byte.
+        {"file shrank", MakeFile(2, 2 * kConfigRecordSize - 1), ConfigFileSize(2), ConfigFileStatus::Damaged, 1},
+        {"header shrank", {'D', 'I', 'C', 'E', 1}, ConfigFileSize(1), ConfigFileStatus::Damaged, 0},
+        {"count past the file's length", MakeFile(2, 2 * kConfigRecordSize), ConfigFileSize(2) - 1,
+         ConfigFileStatus::Damaged, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigRecord sentinel;
+        ConfigRecord* records = &sentinel;
+        std::int32_t count = 77;
+        ClaimedFile source;
+        allocationLog = {};
+        EXPECT_EQ(ReadClaimedFile(c.file, c.claimedSize, &records, &count, &source), c.expected);
+        EXPECT_EQ(records, &sentinel);
+        EXPECT_EQ(count, 77);
+        EXPECT_EQ(allocationLog.allocations, c.allocations);
+        EXPECT_EQ(allocationLog.frees, c.allocations);
+    }
+}
+
+TEST(ConfigCodec, ACountTheAddressSpaceCannotHoldIsOutOfMemory) {
+    // Only a 32-bit program meets this: 372 x INT32_MAX bytes do not fit its size_t.
+    if (SIZE_MAX / kConfigRecordSize >= static_cast<std::size_t>(INT32_MAX)) {
+        GTEST_SKIP() << "every count fits this program's address space";
+    }
+    const Bytes header = MakeFile(INT32_MAX, 0);
+    ConfigRecord* records = nullptr;
+    std::int32_t count = 77;
+    ClaimedFile source;
+    allocationLog = {};
+    EXPECT_EQ(ReadClaimedFile(header, ConfigFileSize(INT32_MAX), &records, &count, &source),
+              ConfigFileStatus::OutOfMemory);
+    EXPECT_EQ(allocationLog.allocations, 0);
+    EXPECT_EQ(count, 77);
+    // The largest count that does fit goes as far as the allocation (refused here, not tried).
+    const auto fitting = static_cast<std::int32_t>(SIZE_MAX / kConfigRecordSize);
+    const Bytes fits = MakeFile(fitting, 0);
+    source = ClaimedFile{&fits, 0, 0};
+    EXPECT_EQ(ReadConfigFile(ConfigByteSource{&source, ReadClaimed, ConfigFileSize(fitting)}, &records, &count,
+                             FailingAllocate),
+              ConfigFileStatus::OutOfMemory);
+    EXPECT_EQ(allocationLog.allocations, 1);
+    EXPECT_EQ(allocationLog.lastBytes, static_cast<std::size_t>(fitting) * kConfigRecordSize);
+}
+
+// Takes pieces until `limit` bytes are in, then refuses, as a full disk does.
+struct LimitedSink {
+    Bytes bytes;
+    std::size_t limit;
+    int pieces;
+};
+
+bool WriteLimited(void* context, const unsigned char* bytes, std::size_t size) {
+    auto* sink = static_cast<LimitedSink*>(context);
+    if (sink->bytes.size() + size > sink->limit) return false;
+    sink->bytes.insert(sink->bytes.end(), bytes, bytes + size);
+    ++sink->pieces;
+    return true;
+}
+
+TEST(ConfigCodec, WriterGivesTheEncodedFileInPiecesAndStopsAtARefusal) {
+    std::vector<ConfigRecord> made;
+    for (int i = 0; i < 100; ++i) made.push_back(MakeRecord(("n" + std::to_string(i)).c_str(), i % 7));
+    const auto count = static_cast<std::int32_t>(made.size());
+    Bytes encoded(ConfigFileSize(count));
+    ASSERT_TRUE(EncodeConfigFile(made.data(), count, encoded.data(), encoded.size()));
+
+    LimitedSink whole{{}, SIZE_MAX, 0};
+    ASSERT_TRUE(WriteConfigFile(made.data(), count, ConfigByteSink{&whole, WriteLimited}));
+    EXPECT_EQ(whole.bytes, encoded);
+    EXPECT_GT(whole.pieces, 2);  // never one record at a time, never the whole list at once
+    EXPECT_LT(whole.pieces, count);
+
+    LimitedSink full{{}, 4096, 0};
+    EXPECT_FALSE(WriteConfigFile(made.data(), count, ConfigByteSink{&full, WriteLimited}));
+    EXPECT_LE(full.bytes.size(), 4096u);
+    EXPECT_TRUE(std::equal(full.bytes.begin(), full.bytes.end(), encoded.begin()));
+
+    LimitedSink none{{}, SIZE_MAX, 0};
+    EXPECT_FALSE(WriteConfigFile(made.data(), -1, ConfigByteSink{&none, WriteLimited}));
+    EXPECT_TRUE(none.bytes.empty());
+}
+
 }  // namespace

@@ -190,6 +190,19 @@ TEST(ConfigList, IndexOfARecordByAddress) {
     EXPECT_EQ(IndexOfConfigRecord(nullptr, 0, &list.records[0]), -1);
 }
 
+TEST(ConfigList, SameRecordOnlyWhereItWasAndByteForByte) {
+    TestList list({"a", "b", "c"});
+    const ConfigRecord b = list.records[1];
+    EXPECT_EQ(FindSameConfigRecord(list.records, list.count, 1, b), 1);
+    EXPECT_EQ(FindSameConfigRecord(list.records, list.count, 2, b), -1) << "another record at the place";
+    EXPECT_EQ(FindSameConfigRecord(list.records, list.count, 3, b), -1) << "past the end";
+    EXPECT_EQ(FindSameConfigRecord(list.records, list.count, -1, b), -1);
+    EXPECT_EQ(FindSameConfigRecord(nullptr, 0, 0, b), -1);
+    ConfigRecord changed = b;
+    changed.rows[5].modifier ^= 1;  // the last field counts too
+    EXPECT_EQ(FindSameConfigRecord(list.records, list.count, 1, changed), -1);
+}
+
 // A name field holding `text`, a NUL and then `filler`; no NUL when the text fills the field.
 struct NameField {
     char field[kNameFieldSize];

@@ -534,6 +534,38 @@ TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
     EXPECT_EQ(Describe(View()), Describe(before));
 }
 
+TEST_F(ConfigFileTest, PathOfTheGreatestLengthSavesAndLoadsLeavingNoStrayFile) {
+    // A folder so deep that the full path of the saved file is 255 characters, all the file
+    // dialog's buffer holds: no temporary name longer than the file's own fits beside it.
+    const std::string base = MakeTempFolder("config-file-long-path");
+    const std::string fileName = "ab.dcf";
+    constexpr std::size_t kPathChars = 255;
+    ASSERT_LT(base.size() + fileName.size() + 1, kPathChars);
+    const std::string folder = base + std::string(kPathChars - base.size() - fileName.size() - 1, 'f');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << "cannot make " << folder;
+    const std::string path = folder + "\\" + fileName;
+    ASSERT_EQ(path.size(), kPathChars);
+
+    const std::vector<ConfigRecord> records = {MakeRecord("Long", 1), MakeRecord("Way", 2)};
+    AddRecords(records);
+    ASSERT_FALSE(HasFatalFailure());
+    SaveSucceeds(path);
+    EXPECT_EQ(FolderEntries(folder + "\\"), Names{fileName}) << "no temporary file is left";
+    const std::string saved = ReadFileBytes(path);
+    const std::string expected = FileImage(records);
+    EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+
+    // Saved again over itself, and loaded back.
+    SaveSucceeds(path);
+    EXPECT_EQ(FolderEntries(folder + "\\"), Names{fileName}) << "no temporary file is left";
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    WaitForItemCount(0);
+    LoadSucceeds(path, 2);
+    EXPECT_EQ(Items(), (Names{"Long", "Way"}));
+    EXPECT_EQ(SelectedName(), "Long");
+}
+
+
 // Run by the CTest entry window_tests_full_disk, which starts this program under a file-size
 // limit (tests/wine/wine-exec-file-limit.sh): vornak.exe inherits it, so every write past the
 // limit fails as on a full disk. Elsewhere the test is skipped.

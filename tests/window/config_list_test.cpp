@@ -434,4 +434,67 @@ TEST_F(ConfigListTest, ListNotificationsOtherThanASelectionChangeChangeNothing) 
     ExpectRows(Picked(stored), "after CBN_SELCHANGE");
 }
 
+// While the Delete question is open the window is disabled, but posted commands still arrive.
+class ConfigListWhileAskedTest : public ConfigListTest {
+protected:
+    // Posts Delete and waits until its question is open, unanswered.
+    void OpenDeleteQuestion() {
+        PostMenuCommand(Main(), IDC_CONFIG_DELETE);
+        ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(Pid()) != nullptr; })) << "Delete asked nothing";
+    }
+    // Posts `command`, lets it be handled, and checks that it opened nothing beside the question.
+    void PostIgnoredCommand(int command, const char* what) {
+        PostMenuCommand(Main(), command);
+        ASSERT_TRUE(WaitForPostedWork(Main()));
+        const std::vector<HWND> dialogs = OpenDialogs(Pid(), Main());
+        EXPECT_EQ(dialogs.size(), 1u) << what << " posted while the question was open opened a window of its own";
+    }
+};
+
+TEST_F(ConfigListWhileAskedTest, SecondDeleteIsIgnoredAndOnlyTheConfirmedRecordGoes) {
+    for (const char* name : {"A", "B", "C"}) ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+    ASSERT_NO_FATAL_FAILURE(Pick("B"));
+    ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
+    ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(IDC_CONFIG_DELETE, "a second Delete"));
+    EXPECT_EQ("Confirmation", AnswerMessageBox(Pid(), IDYES).caption);
+    ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
+    EXPECT_EQ((Names{"A", "C"}), ComboItems()) << "only the confirmed B may go";
+    EXPECT_EQ("C", SelectedName());
+}
+
+TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
+    for (const char* name : {"A", "B"}) ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+    ASSERT_NO_FATAL_FAILURE(Pick("A"));
+    ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
+    struct Posted {
+        int command;
+        const char* what;
+    };
+    const Posted listCommands[] = {
+        {IDM_LOAD_LIST, "Load"}, {IDM_SAVE_LIST, "Save"}, {IDC_CONFIG_ADD, "Add"}, {IDM_NEW_LIST, "New"},
+    };
+    for (const Posted& posted : listCommands) ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(posted.command, posted.what));
+    EXPECT_EQ((Names{"A", "B"}), ComboItems()) << "New emptied the list while Delete asked";
+    // A pick would write the picked record over the rows.
+    const HWND label = Control(kRowControlIds[0].label);
+    SetText(label, "typed meanwhile");
+    PostMessageA(Main(), WM_COMMAND, MAKEWPARAM(IDC_CONFIG_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Combo()));
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_EQ("typed meanwhile", ReadText(label)) << "a pick was applied while Delete asked";
+
+    // A roll still works while the question waits.
+    SetText(Control(kRowControlIds[0].results), "");
+    PostMenuCommand(Main(), IDC_ROLL);
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_NE("", ReadText(Control(kRowControlIds[0].results))) << "Roll did nothing while the question was open";
+
+    EXPECT_EQ("Confirmation", AnswerMessageBox(Pid(), IDYES).caption);
+    ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
+    EXPECT_EQ(Names{"B"}, ComboItems()) << "only the confirmed A may go";
+    EXPECT_EQ("B", SelectedName());
+    // And once answered, the list commands work again.
+    ASSERT_NO_FATAL_FAILURE(AddNamed("C"));
+    EXPECT_EQ((Names{"B", "C"}), ComboItems());
+}
+
 }  // namespace

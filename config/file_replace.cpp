@@ -1,0 +1,84 @@
+#include "config/file_replace.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr int kTemporaryAttempts = 16;
+
+// The long form of a path: "\\?\C:\..." or "\\?\UNC\server\share\...", false when it does not fit.
+bool LongPathOf(const char* path, WCHAR (&out)[kLongPathChars]) {
+    WCHAR wide[kLongPathChars];
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kLongPathChars) == 0) return false;
+    if (std::wcsncmp(wide, L"\\\\?\\", 4) == 0) return std::swprintf(out, kLongPathChars, L"%ls", wide) > 0;
+    WCHAR full[kLongPathChars];
+    const DWORD length = GetFullPathNameW(wide, kLongPathChars, full, nullptr);
+    if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) return false;
+    const bool unc = full[0] == L'\\' && full[1] == L'\\';
+    const int written = unc ? std::swprintf(out, kLongPathChars, L"\\\\?\\UNC\\%ls", full + 2)
+                            : std::swprintf(out, kLongPathChars, L"\\\\?\\%ls", full);
+    return written > 0;
+}
+
+// "~vnk" and eight hex digits, beside the target; false when the name does not fit.
+bool TemporaryBeside(const WCHAR* target, unsigned tag, WCHAR (&out)[kLongPathChars]) {
+    const WCHAR* slash = std::wcsrchr(target, L'\\');
+    if (!slash) return false;
+    const int folderLength = static_cast<int>(slash - target) + 1;
+    return std::swprintf(out, kLongPathChars, L"%.*ls~vnk%08x.tmp", folderLength, target, tag) > 0;
+}
+
+}  // namespace
+
+bool BeginReplace(const char* path, PendingFile* file) {
+    file->handle = INVALID_HANDLE_VALUE;
+    if (!LongPathOf(path, file->target)) return false;
+
+    // An existing target that cannot be written (read-only, a folder) is refused up front.
+    HANDLE probe = CreateFileW(file->target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+
+    unsigned tag = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt, tag = tag * 69069u + 1u) {
+        if (!TemporaryBeside(file->target, tag, file->temporary)) return false;
+        file->handle = CreateFileW(file->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file->handle != INVALID_HANDLE_VALUE) return true;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+bool WritePending(void* context, const unsigned char* bytes, std::size_t size) {
+    auto* file = static_cast<PendingFile*>(context);
+    while (size != 0) {
+        const DWORD piece = size < 0x40000000u ? static_cast<DWORD>(size) : 0x40000000u;
+        DWORD written = 0;
+        if (!WriteFile(file->handle, bytes, piece, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool CommitReplace(PendingFile* file) {
+    const bool flushed = FlushFileBuffers(file->handle) != 0;
+    const bool closed = CloseHandle(file->handle) != 0;
+    file->handle = INVALID_HANDLE_VALUE;
+    if (flushed && closed &&
+        MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DeleteFileW(file->temporary);
+    return false;
+}
+
+void AbandonReplace(PendingFile* file) {
+    if (file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
+    file->handle = INVALID_HANDLE_VALUE;
+    DeleteFileW(file->temporary);
+}
