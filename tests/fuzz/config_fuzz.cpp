@@ -6,8 +6,9 @@
 // The same input is also read as a file whose reported size is not what it holds, as when it
 // changes between the size query and the read: its last 8 bytes (little-endian) are the size
 // the reader is told, the bytes before them the file. A claim past the end reaches the "file
-// shrank" refusal, a claim of billions of records the refusal of a count the address space
-// cannot hold (in a 32-bit build) or of an allocation past the cap below, with no memory taken.
+// shrank" refusal; a count of millions of records with a claim to match reaches the refusal of
+// an array the address space cannot hold (in a 32-bit build) or of one past the allocator's cap
+// below, so no gigabytes are ever taken.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,7 +66,7 @@ ConfigFileStatus ExpectedStatus(const std::uint8_t* data, std::size_t size, std:
     return ExpectedHeaderStatus(data, size, size, records);
 }
 
-// A file in memory whose reported size is `claimed`; remembers how much was asked of it.
+// A file in memory behind the reader's interface; remembers how much was asked of it.
 struct ClaimedFile {
     const std::uint8_t* data;
     std::size_t size;
