@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vornak three ways and runs every test:
-#   native (the window-free code), native under AddressSanitizer and UndefinedBehaviorSanitizer
-#   (with the file-format fuzzer), and the 32-bit Windows build under Wine in Xvfb.
+# Installs what is missing, builds Vornak four ways and runs every test:
+#   native (the window-free code); native under AddressSanitizer and UndefinedBehaviorSanitizer
+#   with the file-format fuzzer, once 64-bit and once 32-bit (the program's own word size); and
+#   the 32-bit Windows build under Wine in Xvfb.
 # Build trees go to $VORNAK_BUILD_DIR (default: build/ in the checkout).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,6 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 "$root/scripts/install-deps.sh"
 
 step() { printf '\n=== %s\n' "$*"; }
+# Lines of figures the tests print (ctest shows a passing test's output only in its log).
+figures() { grep -h -E "$2" "$1/Testing/Temporary/LastTest.log" || true; }
 
 step "native build and tests"
 cmake -S "$root" -B "$out/native" -G Ninja -DVORNAK_BENCH=ON >/dev/null
@@ -22,11 +25,21 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out/sanitize" -G Ninja \
   -DVORNAK_SANITIZE=ON -DVORNAK_FUZZ=ON -DVORNAK_BENCH=OFF >/dev/null
 cmake --build "$out/sanitize" -j "$jobs"
 ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
+figures "$out/sanitize" '^[0-9]+-bit fuzz run:'
+
+step "the same, built for i386: 32-bit sizes and the file-format fuzzer in the program's word size"
+CC=clang CXX=clang++ cmake -S "$root" -B "$out/sanitize32" -G Ninja \
+  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
+  -DVORNAK_SANITIZE=ON -DVORNAK_FUZZ=ON -DVORNAK_BENCH=OFF >/dev/null
+cmake --build "$out/sanitize32" -j "$jobs"
+ctest --test-dir "$out/sanitize32" --output-on-failure -j "$jobs"
+figures "$out/sanitize32" '^[0-9]+-bit fuzz run:'
 
 step "32-bit Windows build and tests under Wine"
 cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
 cmake --build "$out/win" -j "$jobs"
 ctest --test-dir "$out/win" --output-on-failure -j "$jobs"
+figures "$out/win" '^leak guard:'
 
 step "release package: two builds in two folders give the same bytes"
 # The second build is from a copy of the checkout, so neither the source nor the build folder

@@ -1,6 +1,8 @@
 // Writes the fuzzer's seed files, real ".dcf" files made with the codec plus a few the loader
 // must refuse, into the folder given as the only argument:
 //   make_config_corpus tests/fuzz/corpus
+// The fuzzer also reads each input's last 8 bytes as the size a file reports and the bytes
+// before them as the file; the "claims-" seeds are made for that reading.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +48,12 @@ void SetCount(Bytes& file, std::int32_t count) {
     unsigned char header[kConfigHeaderSize];
     EncodeConfigHeader(count, header);
     std::memcpy(file.data(), header, sizeof header);
+}
+
+// The file followed by the size it is to report (8 bytes, little-endian).
+Bytes WithClaimedSize(Bytes file, std::uint64_t claimed) {
+    for (int i = 0; i < 8; ++i) file.push_back(static_cast<unsigned char>((claimed >> (8 * i)) & 0xFFu));
+    return file;
 }
 
 bool Write(const std::string& folder, const char* name, const Bytes& bytes) {
@@ -99,6 +107,14 @@ int main(int argc, char** argv) {
     Bytes trailing = one;
     trailing.insert(trailing.end(), {'e', 'x', 't', 'r', 'a', 0, 0xFF});
 
+    // A file that shrank between the size query and the read, one that grew, and one whose
+    // count needs more memory than a 32-bit program can address, each with the size it reports.
+    Bytes shrunk = Encode({PlainRecord("first"), PlainRecord("second")});
+    shrunk.resize(kConfigHeaderSize + kConfigRecordSize + 100);
+    const std::int32_t pastAddressSpace = 20000000;  // 20 million records take 7.4 GB
+    Bytes tooMany = one;
+    SetCount(tooMany, pastAddressSpace);
+
     const struct {
         const char* name;
         Bytes bytes;
@@ -114,6 +130,10 @@ int main(int argc, char** argv) {
         {"negative-count.dcf", negative},
         {"int-min-count.dcf", smallest},
         {"int-max-count.dcf", hugeCount},
+        {"claims-more-than-it-holds.dcf", WithClaimedSize(shrunk, ConfigFileSize(2))},
+        {"claims-less-than-it-holds.dcf", WithClaimedSize(one, kConfigHeaderSize)},
+        {"claims-past-address-space.dcf", WithClaimedSize(tooMany, ConfigFileSize(pastAddressSpace))},
+        {"claims-its-own-size.dcf", WithClaimedSize(one, ConfigFileSize(1))},
     };
     for (const auto& file : files) {
         if (!Write(folder, file.name, file.bytes)) {

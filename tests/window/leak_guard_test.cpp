@@ -1,0 +1,366 @@
+// The leak guard: one vornak.exe does a long session's work (rolls, add/pick/delete cycles,
+// save/load round trips, copies, quick picks, About boxes), and after a warm-up its memory may
+// grow by at most 256 KiB and its kernel handles not at all.
+//
+// Under Wine GetProcessHandleCount answers 0 and PrivateUsage stays 0, so memory is read as
+// PagefileUsage (which follows the process's anonymous memory) and handles from the system
+// handle list. Wine's file dialog keeps one ...\ComDlg32\LastVisitedMRU registry key open per
+// confirmed dialog, in any program; those keys are counted apart.
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "res/resource.h"
+#include "res/row_control_ids.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// What the process holds.
+
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+constexpr ULONG kObjectNameInformation = 1;
+constexpr ULONG kObjectTypeInformation = 2;
+constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+
+struct HandleEntry {
+    PVOID object;
+    ULONG_PTR processId;
+    ULONG_PTR handleValue;
+    ULONG grantedAccess;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG handleAttributes;
+    ULONG reserved;
+};
+struct HandleList {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    HandleEntry handles[1];
+};
+
+using QuerySystemFn = NTSTATUS(NTAPI*)(ULONG infoClass, PVOID buffer, ULONG length, PULONG returned);
+using QueryObjectFn = NTSTATUS(NTAPI*)(HANDLE handle, ULONG infoClass, PVOID buffer, ULONG length, PULONG returned);
+
+// Looked up at run time: ntdll has no import library in every toolchain.
+template <typename Fn>
+Fn NtdllFunction(const char* name) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(ntdll, name))) : nullptr;
+}
+
+// An object's type or name as ntdll gives it ("Key", "\REGISTRY\USER\...").
+std::wstring ObjectText(HANDLE handle, ULONG infoClass) {
+    static const QueryObjectFn queryObject = NtdllFunction<QueryObjectFn>("NtQueryObject");
+    if (!queryObject) return {};
+    alignas(8) unsigned char buffer[2048];  // a UNICODE_STRING with its text behind it
+    ULONG returned = 0;
+    if (queryObject(handle, infoClass, buffer, sizeof buffer - sizeof(wchar_t), &returned) < 0) return {};
+    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer);
+    if (!text->Buffer) return {};
+    return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+bool EndsWithNoCase(const std::wstring& text, const wchar_t* tail) {
+    const std::size_t length = std::wcslen(tail);
+    return text.size() >= length && _wcsicmp(text.c_str() + (text.size() - length), tail) == 0;
+}
+
+struct HandleCensus {
+    bool read = false;
+    int handles = 0;  // every kernel handle of the process but the MRU keys
+    int mruKeys = 0;  // the file dialog's LastVisitedMRU keys
+    std::vector<std::string> kinds;  // "type name" of each counted handle, for a failure message
+};
+
+// The process's handles from the system handle list, each looked at through a duplicate.
+HandleCensus CountHandles(HANDLE process, DWORD processId) {
+    HandleCensus census;
+    static const QuerySystemFn querySystem = NtdllFunction<QuerySystemFn>("NtQuerySystemInformation");
+    if (!querySystem) return census;
+    std::vector<unsigned char> buffer(1 << 16);
+    NTSTATUS status = kStatusInfoLengthMismatch;
+    for (int attempt = 0; attempt < 8 && status == kStatusInfoLengthMismatch; ++attempt) {
+        ULONG needed = 0;
+        status = querySystem(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == kStatusInfoLengthMismatch) buffer.resize(std::max<std::size_t>(needed + 4096, buffer.size() * 2));
+    }
+    if (status < 0) return census;
+    const auto* list = reinterpret_cast<const HandleList*>(buffer.data());
+    for (ULONG_PTR i = 0; i < list->count; ++i) {
+        const HandleEntry& entry = list->handles[i];
+        if (entry.processId != processId) continue;
+        HANDLE copy = nullptr;
+        std::wstring type, name;
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(entry.handleValue), GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            type = ObjectText(copy, kObjectTypeInformation);
+            // Only keys' and files' names are asked for: a name query on a pipe can block.
+            if (type == L"Key" || type == L"File") name = ObjectText(copy, kObjectNameInformation);
+            CloseHandle(copy);
+        }
+        if (type == L"Key" && EndsWithNoCase(name, L"\\ComDlg32\\LastVisitedMRU")) {
+            ++census.mruKeys;
+        } else {
+            ++census.handles;
+            census.kinds.push_back(Narrow(type.empty() ? L"?" : type) + (name.empty() ? "" : " " + Narrow(name)));
+        }
+    }
+    census.read = true;
+    return census;
+}
+
+// Memory the process has committed for itself, in bytes; 0 when it cannot be read.
+SIZE_T PrivateBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+    return counters.PagefileUsage;
+}
+
+// The kinds of handle `after` holds more of than `before`, with how many more.
+std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::map<std::string, int> surplus;
+    for (const std::string& kind : after) ++surplus[kind];
+    for (const std::string& kind : before) --surplus[kind];
+    std::string out;
+    for (const auto& [kind, more] : surplus) {
+        if (more > 0) out += "\n  " + std::to_string(more) + " x " + kind;
+    }
+    return out.empty() ? "\n  (none of a new kind: some closed and others opened)" : out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The work.
+
+constexpr int kCycles = 300;             // add/pick/delete cycles, one a round
+constexpr int kRollsPerRound = 20;       // posted in one batch, then waited for
+constexpr int kRoundsPerRoundTrip = 10;  // a save and a load every tenth round
+constexpr int kRoundsPerAbout = 5;
+constexpr int kWarmUpRounds = kRoundsPerRoundTrip;
+constexpr SIZE_T kMemoryGrowthLimit = 256 * 1024;
+
+constexpr char kSaveTitle[] = "Save Vornak Configuration";
+constexpr char kLoadTitle[] = "Load Vornak Configuration";
+constexpr char kAddTitle[] = "Add Configuration";
+constexpr char kAboutTitle[] = "About Vornak";
+constexpr char kSavedText[] = "Configuration saved.";
+
+const char* const kQuickPickSizes[] = {"4", "6", "8", "10", "12", "20", "100"};
+const char* const kKeptNames[] = {"Kept one", "Kept two", "Kept three"};
+
+struct WorkDone {
+    int rolls = 0, cycles = 0, roundTrips = 0, confirmedFileDialogs = 0, copies = 0, quickPicks = 0, aboutBoxes = 0;
+};
+
+class LeakGuardTest : public VornakTest {
+protected:
+    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
+    HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
+
+    void WaitForItemCount(int count) const {
+        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == count; }))
+            << "the list box should hold " << count << " items; it holds " << ComboCount(Combo());
+    }
+    void WaitForQuiet() const {
+        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) << "a dialog stayed open";
+        ASSERT_TRUE(WaitForPostedWork(Main()));
+    }
+    void AnswerNotice(const char* caption, const char* text) const {
+        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        ASSERT_EQ(box.caption, caption);
+        ASSERT_EQ(box.text, text);
+        ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
+    }
+
+    void AddConfiguration(const std::string& name) const {
+        const int before = ComboCount(Combo());
+        PostButtonClick(Main(), IDC_CONFIG_ADD);
+        HWND dialog = WaitForDialog(Pid(), kAddTitle);
+        ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
+        PostButtonClick(dialog, IDOK);
+        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
+        ASSERT_NO_FATAL_FAILURE(WaitForItemCount(before + 1));
+    }
+
+    void RollBatch(WorkDone& done) const {
+        for (int i = 0; i < kRollsPerRound; ++i) PostButtonClick(Main(), IDC_ROLL);
+        ASSERT_TRUE(WaitForPostedWork(Main())) << "after " << kRollsPerRound << " rolls";
+        done.rolls += kRollsPerRound;
+    }
+
+    // Adds a configuration, picks another and then the new one again, and deletes it.
+    void AddPickDeleteCycle(int round, WorkDone& done) const {
+        const int kept = ComboCount(Combo());
+        const std::string name = "Cycle " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(AddConfiguration(name));
+        const int added = ComboSelection(Combo());
+        ASSERT_GE(added, 0) << "the new configuration is not selected";
+        PickComboItem(Main(), Combo(), (added + 1) % (kept + 1));
+        PickComboItem(Main(), Combo(), added);
+        ASSERT_TRUE(WaitForPostedWork(Main()));
+        ASSERT_EQ(SelectedConfigName(Main()), name);
+        PostButtonClick(Main(), IDC_CONFIG_DELETE);
+        const MessageBoxSeen question = AnswerMessageBox(Pid(), IDYES);
+        ASSERT_EQ(question.caption, "Confirmation");
+        ASSERT_NO_FATAL_FAILURE(WaitForItemCount(kept));
+        ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
+        ++done.cycles;
+    }
+
+    void Copy(int row, WorkDone& done) const {
+        PostButtonClick(Main(), kRowControlIds[row].copy);
+        ASSERT_TRUE(WaitForPostedWork(Main()));
+        const std::string results = ReadText(RowControl(row, &RowControlIds::results));
+        ASSERT_TRUE(WaitUntil([&] { return ReadClipboardText() == results; }))
+            << "Copy on row " << row + 1 << " put \"" << ReadClipboardText() << "\" on the clipboard, not \"" << results
+            << "\"";
+        ++done.copies;
+    }
+
+    // Opens the "..." popup of the row and picks the size at `position` (1 for the top) by keys.
+    void QuickPick(int row, int position, WorkDone& done) const {
+        PostButtonClick(Main(), kRowControlIds[row].sidesPick);
+        ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "no quick-pick popup on row " << row + 1;
+        for (int i = 0; i < position; ++i) PostKey(Main(), VK_DOWN);
+        PostKey(Main(), VK_RETURN);
+        ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "the quick-pick popup stays open";
+        const char* want = kQuickPickSizes[position - 1];
+        HWND sides = RowControl(row, &RowControlIds::sides);
+        ASSERT_TRUE(WaitUntil([&] { return ReadText(sides) == want; }))
+            << "quick pick " << position << " on row " << row + 1 << " gave \"" << ReadText(sides) << "\"";
+        ++done.quickPicks;
+    }
+
+    void About(WorkDone& done) const {
+        PostMenuCommand(Main(), IDM_ABOUT);
+        HWND about = WaitForDialog(Pid(), kAboutTitle);
+        ASSERT_NE(about, nullptr) << "Help > About opened no About box";
+        PostButtonClick(about, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); })) << "the About box stayed open";
+        ++done.aboutBoxes;
+    }
+
+    void RunFileCommand(int command, const char* title, const std::string& path, WorkDone& done) const {
+        PostMenuCommand(Main(), command);
+        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path.c_str())) << "the \"" << title << "\" dialog did not open";
+        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
+        ++done.confirmedFileDialogs;
+    }
+
+    // Saves the list and loads it back over itself.
+    void SaveLoadRoundTrip(const std::string& path, WorkDone& done) const {
+        const int count = ComboCount(Combo());
+        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path, done));
+        ASSERT_NO_FATAL_FAILURE(AnswerNotice("Notice", kSavedText));
+        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path, done));
+        ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
+        ASSERT_EQ(ComboCount(Combo()), count) << "the list loaded back holds another number of items";
+        ASSERT_GE(ComboSelection(Combo()), 0) << "nothing is selected after loading";
+        ++done.roundTrips;
+    }
+
+    // One round of the session: a batch of rolls and one cycle, with a copy and a quick pick
+    // every other round, an About box every fifth and a save/load round trip every tenth.
+    void Round(int round, const std::string& path, WorkDone& done) const {
+        ASSERT_NO_FATAL_FAILURE(RollBatch(done));
+        ASSERT_NO_FATAL_FAILURE(AddPickDeleteCycle(round, done));
+        if (round % 2 == 0) {
+            ASSERT_NO_FATAL_FAILURE(Copy(round / 2 % kRows, done));
+            ASSERT_NO_FATAL_FAILURE(QuickPick((round / 2 + 3) % kRows, 1 + round / 2 % 7, done));
+        }
+        if (round % kRoundsPerAbout == kRoundsPerAbout - 1) {
+            ASSERT_NO_FATAL_FAILURE(About(done));
+        }
+        if (round % kRoundsPerRoundTrip == kRoundsPerRoundTrip - 1) {
+            ASSERT_NO_FATAL_FAILURE(SaveLoadRoundTrip(path, done));
+        }
+    }
+};
+
+std::string KiB(SIZE_T bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
+
+std::string SignedKiB(SIZE_T before, SIZE_T after) {
+    return after >= before ? "+" + KiB(after - before) : "-" + KiB(before - after);
+}
+
+TEST_F(LeakGuardTest, LongSessionGrowsNeitherMemoryNorHandles) {
+    const std::string path = MakeTempFolder("leak-guard") + "session.dcf";
+
+    // Every row rolls, so each roll fills six Results fields.
+    for (int r = 0; r < kRows; ++r) {
+        SetChecked(RowControl(r, &RowControlIds::rollCheck), true);
+        SetText(RowControl(r, &RowControlIds::count), std::to_string(2 + r));
+    }
+    for (const char* name : kKeptNames) ASSERT_NO_FATAL_FAILURE(AddConfiguration(name));
+
+    // The warm-up does every kind of work, save and load included, so that what the first of
+    // each allocates once (window classes, the file dialog's modules, caches) is in the baseline.
+    WorkDone warmUp;
+    for (int round = 0; round < kWarmUpRounds; ++round) ASSERT_NO_FATAL_FAILURE(Round(round, path, warmUp));
+    ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
+
+    const HANDLE process = process_.info.hProcess;
+    const SIZE_T memoryBefore = PrivateBytes(process);
+    const HandleCensus handlesBefore = CountHandles(process, Pid());
+    ASSERT_NE(memoryBefore, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for vornak.exe";
+    ASSERT_TRUE(handlesBefore.read) << "the system handle list could not be read";
+    ASSERT_GT(handlesBefore.handles, 0) << "the system handle list shows no handle of vornak.exe";
+
+    WorkDone done;
+    const DWORD start = GetTickCount();
+    for (int round = kWarmUpRounds; round < kWarmUpRounds + kCycles; ++round) {
+        ASSERT_NO_FATAL_FAILURE(Round(round, path, done));
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
+    const DWORD elapsedMs = GetTickCount() - start;
+
+    const SIZE_T memoryAfter = PrivateBytes(process);
+    const HandleCensus handlesAfter = CountHandles(process, Pid());
+    ASSERT_TRUE(handlesAfter.read) << "the system handle list could not be read";
+
+    std::printf("leak guard: %d rolls, %d add/pick/delete cycles, %d save/load round trips, %d copies, "
+                "%d quick picks, %d About boxes in %.1f s (after a warm-up of %d rolls and %d cycles)\n",
+                done.rolls, done.cycles, done.roundTrips, done.copies, done.quickPicks, done.aboutBoxes,
+                elapsedMs / 1000.0, warmUp.rolls, warmUp.cycles);
+    std::printf("leak guard: memory (PagefileUsage) %s before, %s after (%s; at most +%s allowed)\n",
+                KiB(memoryBefore).c_str(), KiB(memoryAfter).c_str(), SignedKiB(memoryBefore, memoryAfter).c_str(),
+                KiB(kMemoryGrowthLimit).c_str());
+    std::printf("leak guard: handles %d before, %d after (%+d), besides the file dialog's LastVisitedMRU keys: "
+                "%d before, %d after, for %d confirmed file dialogs\n",
+                handlesBefore.handles, handlesAfter.handles, handlesAfter.handles - handlesBefore.handles,
+                handlesBefore.mruKeys, handlesAfter.mruKeys, done.confirmedFileDialogs);
+    std::fflush(stdout);
+
+    EXPECT_GE(done.rolls, 2000);
+    EXPECT_GE(done.cycles, 200);
+    EXPECT_GE(done.roundTrips, 20);
+    EXPECT_LE(memoryAfter, memoryBefore + kMemoryGrowthLimit)
+        << "vornak.exe's memory grew by " << SignedKiB(memoryBefore, memoryAfter) << " over the session";
+    EXPECT_LE(handlesAfter.handles, handlesBefore.handles)
+        << "vornak.exe holds more handles after the session; new ones:"
+        << NewHandleKinds(handlesBefore.kinds, handlesAfter.kinds);
+    EXPECT_LE(handlesAfter.mruKeys - handlesBefore.mruKeys, done.confirmedFileDialogs)
+        << "more LastVisitedMRU keys than one per confirmed file dialog";
+}
+
+}  // namespace
