@@ -85,7 +85,7 @@ INT_PTR CALLBACK AddConfigDialogProc(HWND dlg, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             auto* name = reinterpret_cast<char*>(GetWindowLongPtrA(dlg, GWLP_USERDATA));
-            GetDlgItemTextA(dlg, IDC_CONFIG_NAME, name, kNameMaxChars + 1);
+            ReadControlText(GetDlgItem(dlg, IDC_CONFIG_NAME), name, kNameMaxChars + 1);
             EndDialog(dlg, 0);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dlg, 1);
