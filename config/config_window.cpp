@@ -67,7 +67,7 @@ void AddConfig(HWND hwnd, MainWindowState* state) {
                         reinterpret_cast<LPARAM>(record.name)) != 0) {
         return;  // cancelled, or the dialog could not open
     }
-    if (FindConfigByName(state->configs, state->configCount, record.name) >= 0) {
+    if (FindConfigByName(state->configs, state->configCount, record.name, IsAnsiLeadByte) >= 0) {
         ShowErrorMessage(hwnd, "That name already exists.");
         return;
     }
