@@ -15,7 +15,9 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 
 # Not every packaged Wine finds its own fonts by itself; in the prefix's Fonts folder it does.
-# Only these: every further font file adds to the font cache Wine builds at first use.
+# MS Sans Serif comes once for each code page's character set (sserifer.fon: Cyrillic, ...):
+# without its own, a Russian or Greek system draws the dialogs in a wider stand-in font. Only
+# these: every further font file adds to the font cache Wine builds at first use.
 fonts_dir=$WINEPREFIX/drive_c/windows/Fonts
 wine_fonts=$(dirname "$(readlink -f "$(command -v wine)")")/../share/wine/fonts
 if [[ ! -d $wine_fonts ]]; then
@@ -23,7 +25,8 @@ if [[ ! -d $wine_fonts ]]; then
   exit 0
 fi
 mkdir -p "$fonts_dir"
-for font in sserife.fon marlett.ttf tahoma.ttf tahomabd.ttf; do
+for font in sserife.fon sserifee.fon sserifeg.fon sserifer.fon sserifet.fon ssee1255.fon ssee1256.fon \
+            ssee1257.fon ssee874.fon marlett.ttf tahoma.ttf tahomabd.ttf; do
   # A font of that name already there (the user's own, or an earlier copy) is kept as it is.
   [[ -e $fonts_dir/$font || ! -f $wine_fonts/$font ]] && continue
   cp "$wine_fonts/$font" "$fonts_dir/$font"
