@@ -1,5 +1,7 @@
 #include "app/platform.h"
 
+#include "dice/whole_characters.h"
+
 void ShowErrorMessage(HWND owner, const char* text) {
     MessageBoxA(owner, text, "Error", MB_OK);
 }
@@ -12,11 +14,17 @@ bool AskConfirmation(HWND owner, const char* text) {
     return MessageBoxA(owner, text, "Confirmation", MB_YESNO) == IDYES;
 }
 
+bool IsAnsiLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
+}
+
 void ReadControlText(HWND control, char* buffer, int bufferSize) {
     if (bufferSize <= 0) return;
     buffer[0] = '\0';
     GetWindowTextA(control, buffer, bufferSize);
-    buffer[bufferSize - 1] = '\0';
+    // A text that does not fit is cut after any byte, also after the first byte of a
+    // double-byte character.
+    CutToWholeCharacters(buffer, static_cast<std::size_t>(bufferSize), IsAnsiLeadByte);
 }
 
 void SetControlText(HWND control, const char* text) {

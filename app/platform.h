@@ -9,7 +9,11 @@ void ShowErrorMessage(HWND owner, const char* text);   // caption "Error"
 void ShowNoticeMessage(HWND owner, const char* text);  // caption "Notice"
 bool AskConfirmation(HWND owner, const char* text);    // caption "Confirmation", Yes/No; true for Yes
 
-// Reads at most bufferSize - 1 characters and always terminates the buffer.
+// True when `byte` begins a double-byte character in the ANSI code page.
+bool IsAnsiLeadByte(unsigned char byte);
+
+// Reads at most bufferSize - 1 bytes, ending after a whole character of the ANSI code page, and
+// always terminates the buffer; the bytes after the text are cleared.
 void ReadControlText(HWND control, char* buffer, int bufferSize);
 void SetControlText(HWND control, const char* text);
 

@@ -22,14 +22,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
         return 0;
     }
 
+    // The loop takes messages in their wide form, so a double-byte character typed or committed
+    // by an input method reaches an edit whole; the system converts for the ANSI procedures.
     MSG msg;
     for (;;) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) return 0;
         if (got == -1) return -1;
-        if (!IsDialogMessageA(mainWindow, &msg)) {
+        if (!IsDialogMessageW(mainWindow, &msg)) {
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
     }
 }

@@ -80,18 +80,26 @@ std::int32_t FindSameConfigRecord(const ConfigRecord* records, std::int32_t coun
     return std::memcmp(&records[index], &record, sizeof record) == 0 ? index : -1;
 }
 
-bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize]) {
+bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize], LeadBytePredicate isLeadByte) {
     for (int i = 0; i < kNameFieldSize; ++i) {
         if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
         if (a[i] == '\0') return true;
+        // A lead byte is no ASCII letter, so both names have it here. Their trail bytes may be
+        // ASCII letters (Shift-JIS: 83 41 and 83 61 are two different katakana), never folded.
+        if (isLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < kNameFieldSize) {
+            ++i;
+            if (a[i] != b[i]) return false;
+            if (a[i] == '\0') return true;
+        }
     }
     return true;  // both fill the whole field
 }
 
-std::int32_t FindConfigByName(const ConfigRecord* records, std::int32_t count, const char (&name)[kNameFieldSize]) {
+std::int32_t FindConfigByName(const ConfigRecord* records, std::int32_t count, const char (&name)[kNameFieldSize],
+                              LeadBytePredicate isLeadByte) {
     if (!records) return -1;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (ConfigNamesMatch(records[i].name, name)) return i;
+        if (ConfigNamesMatch(records[i].name, name, isLeadByte)) return i;
     }
     return -1;
 }

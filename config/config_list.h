@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config/config_record.h"
+#include "dice/whole_characters.h"
 
 // Where the arrays' memory comes from; tests pass one that fails.
 using ConfigAllocateFn = void* (*)(std::size_t bytes);
@@ -36,11 +37,14 @@ std::int32_t IndexOfConfigRecord(const ConfigRecord* records, std::int32_t count
 std::int32_t FindSameConfigRecord(const ConfigRecord* records, std::int32_t count, std::int32_t index,
                                   const ConfigRecord& record);
 
-// Names compared byte for byte with A-Z equal to a-z, each read within its field.
-bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize]);
+// Names compared byte for byte with A-Z equal to a-z, each read within its field. The byte after
+// a lead byte of the code page is the second half of a character and is compared as it is.
+bool ConfigNamesMatch(const char (&a)[kNameFieldSize], const char (&b)[kNameFieldSize],
+                      LeadBytePredicate isLeadByte = IsNeverLeadByte);
 
 // Index of the first record whose name matches, or -1.
-std::int32_t FindConfigByName(const ConfigRecord* records, std::int32_t count, const char (&name)[kNameFieldSize]);
+std::int32_t FindConfigByName(const ConfigRecord* records, std::int32_t count, const char (&name)[kNameFieldSize],
+                              LeadBytePredicate isLeadByte = IsNeverLeadByte);
 
 // The list-box item to select after deleting item `selection` of `itemCount`: the one after it,
 // else the one before it, else -1.

@@ -69,7 +69,7 @@ void AddConfig(HWND hwnd, MainWindowState* state) {
     }
     // A dialog whose owner was destroyed also ends with 0.
     if (!MainWindowStands(hwnd)) return;
-    if (FindConfigByName(state->configs, state->configCount, record.name) >= 0) {
+    if (FindConfigByName(state->configs, state->configCount, record.name, IsAnsiLeadByte) >= 0) {
         ShowErrorMessage(hwnd, "That name already exists.");
         return;
     }
@@ -87,7 +87,7 @@ INT_PTR CALLBACK AddConfigDialogProc(HWND dlg, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             auto* name = reinterpret_cast<char*>(GetWindowLongPtrA(dlg, GWLP_USERDATA));
-            GetDlgItemTextA(dlg, IDC_CONFIG_NAME, name, kNameMaxChars + 1);
+            ReadControlText(GetDlgItem(dlg, IDC_CONFIG_NAME), name, kNameMaxChars + 1);
             EndDialog(dlg, 0);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dlg, 1);

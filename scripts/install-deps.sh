@@ -7,7 +7,9 @@ set -euo pipefail
 # (clang -m32); its i386 sanitizer and libFuzzer runtimes come with libclang-rt-14-dev.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
           gcc-multilib libc6-dev-i386 lib32stdc++-12-dev
-          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb python3)
+          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb python3 locales)
+# The window tests also run under these locales (Japanese: ANSI code page 932, Russian: 1251).
+test_locales=(ja_JP.UTF-8 ru_RU.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,7 +23,13 @@ else
   need_i386=0
 fi
 
-if [[ ${#missing[@]} -eq 0 && $need_i386 -eq 0 ]]; then
+# `locale -a` spells ja_JP.UTF-8 as ja_JP.utf8.
+missing_locales=()
+for l in "${test_locales[@]}"; do
+  locale -a 2>/dev/null | grep -qx "${l%%.*}.utf8" || missing_locales+=("$l")
+done
+
+if [[ ${#missing[@]} -eq 0 && $need_i386 -eq 0 && ${#missing_locales[@]} -eq 0 ]]; then
   exit 0
 fi
 
@@ -36,11 +44,27 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 
-echo "install-deps: installing ${missing[*]}"
-if [[ $need_i386 -eq 1 ]]; then
-  "${sudo[@]}" dpkg --add-architecture i386
+if [[ ${#missing[@]} -gt 0 || $need_i386 -eq 1 ]]; then
+  echo "install-deps: installing ${missing[*]}"
+  if [[ $need_i386 -eq 1 ]]; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+
+if [[ ${#missing_locales[@]} -gt 0 ]]; then
+  echo "install-deps: generating the locales ${missing_locales[*]}"
+  for l in "${missing_locales[@]}"; do
+    # Debian's locale-gen builds the locales /etc/locale.gen lists without a comment mark.
+    if grep -q "^# *$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  # A machine without the locale data still builds and tests: those window tests say they skip.
+  "${sudo[@]}" locale-gen >/dev/null || echo "install-deps: locale-gen failed; the tests under ${missing_locales[*]} will be skipped" >&2
+fi
 echo "install-deps: done"

@@ -24,6 +24,10 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "Run this from a desktop session, or start it under a virtual one: xvfb-run scripts/run.sh" >&2
   exit 1
 fi
+# Vornak's own prefix, unless the user names one: either gets Wine's MS Sans Serif, Tahoma and
+# Marlett where they are missing, and nothing else is changed.
+export WINEPREFIX=${WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/vornak/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+"$root/scripts/wine-prefix.sh"
 exec wine "$exe"

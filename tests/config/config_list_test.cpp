@@ -244,6 +244,37 @@ TEST(ConfigList, NamesMatchWithOnlyAsciiLettersFolded) {
     }
 }
 
+bool IsShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// In Shift-JIS a trail byte may be an ASCII letter: ア is 83 41 ("\x83" "A"), ヂ is 83 61 ("\x83" "a").
+TEST(ConfigList, TrailBytesOfDoubleByteCharactersAreNotFolded) {
+    struct Case {
+        NameField a;
+        NameField b;
+        bool match;        // with Shift-JIS lead bytes
+        bool singleByte;   // on a single-byte code page, where 0x83 is a character of its own
+    };
+    const Case cases[] = {
+        {{"\x83" "A"}, {"\x83" "a"}, false, true},
+        {{"\x83" "A" "b"}, {"\x83" "A" "B"}, true, true},   // letters after the pair still fold
+        {{"\x83" "AZ"}, {"\x83" "Az"}, true, true},
+        {{"x\x83" "A"}, {"X\x83" "a"}, false, true},
+        {{"\x93\xFA"}, {"\x93\xFA"}, true, true},
+        {{"\x93"}, {"\x93"}, true, true},                      // a dangling lead byte
+        {{"\x93"}, {"\x93" "a"}, false, false},
+        {{std::string(kNameFieldSize - 1, 'n') + "\x83"}, {std::string(kNameFieldSize - 1, 'N') + "\x83"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << ReadTextField(c.a.field).text << "' vs '" << ReadTextField(c.b.field).text << "'");
+        EXPECT_EQ(ConfigNamesMatch(c.a.field, c.b.field, IsShiftJisLeadByte), c.match);
+        EXPECT_EQ(ConfigNamesMatch(c.b.field, c.a.field, IsShiftJisLeadByte), c.match);
+        EXPECT_EQ(ConfigNamesMatch(c.a.field, c.b.field), c.singleByte);
+    }
+    TestList list({"\x83" "A", "\x83" "a"});
+    EXPECT_EQ(FindConfigByName(list.records, list.count, NameField("\x83" "a").field, IsShiftJisLeadByte), 1);
+    EXPECT_EQ(FindConfigByName(list.records, list.count, NameField("\x83" "a").field), 0);
+}
+
 TEST(ConfigList, FindByNameGivesTheFirstMatchInArrayOrder) {
     TestList list({"Alpha", "beta", "BETA", ""});
     EXPECT_EQ(FindConfigByName(list.records, list.count, NameField("ALPHA").field), 0);

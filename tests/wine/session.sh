@@ -2,9 +2,12 @@
 # One Wine session for one test run: its own WINEPREFIX, its own Xvfb display and a wineserver
 # kept up between the test programs. `session.sh start DIR` leaves DIR/env for wine-exec.sh;
 # `session.sh stop DIR` ends exactly the wineserver and Xvfb that start began.
+# `session.sh start DIR LOCALE` runs every program of the session under that Unix locale (Wine
+# takes the ANSI code page from it), when the machine has it.
 set -euo pipefail
-cmd=${1:?usage: session.sh start|stop DIR}
-dir=${2:?usage: session.sh start|stop DIR}
+cmd=${1:?usage: session.sh start|stop DIR [LOCALE]}
+dir=${2:?usage: session.sh start|stop DIR [LOCALE]}
+session_locale=${3:-}
 
 stop_session() {
   if [[ -f $dir/env ]]; then
@@ -48,21 +51,21 @@ export DISPLAY=':$display'
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
 ENV
+  if [[ -n $session_locale ]]; then
+    if locale -a 2>/dev/null | grep -qx "${session_locale%%.*}.utf8"; then
+      printf "export LANG='%s'\nexport LC_ALL='%s'\n" "$session_locale" "$session_locale" >>"$dir/env"
+    else
+      # The tests of this session see that the locale is missing and say they skip.
+      echo "session.sh: the locale $session_locale is not on this machine (scripts/install-deps.sh generates it)" >&2
+    fi
+    echo "export VORNAK_SESSION_LOCALE='$session_locale'" >>"$dir/env"
+  fi
   # shellcheck disable=SC1091
   source "$dir/env"
-  # A persistent server outlives each test program, so the prefix is set up once per run.
+  # A persistent server outlives each test program, so the prefix is set up once per run, as
+  # scripts/run.sh sets up the user's.
   wineserver -p >/dev/null 2>&1 </dev/null
-  wineboot -i >"$dir/wineboot.log" 2>&1
-  # Wine's own fonts (MS Sans Serif, Tahoma, Marlett for the caption buttons) are not found by
-  # every packaged Wine; copied into the prefix they are, so dialogs get the metrics they have
-  # on Windows and frames draw their buttons.
-  wine_fonts=$(dirname "$(readlink -f "$(command -v wine)")")/../share/wine/fonts
-  if [[ -d $wine_fonts ]]; then
-    # Only these four: every further font file adds to the font cache Wine builds at first use.
-    for font in sserife.fon marlett.ttf tahoma.ttf tahomabd.ttf; do
-      cp "$wine_fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    done
-  fi
+  VORNAK_WINEBOOT_LOG=$dir/wineboot.log "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh"
   # Every program of the run opens inside one Wine virtual desktop, which draws window frames
   # (there is no window manager on the Xvfb display) and, unlike `wine explorer /desktop=...`,
   # keeps each program's own exit code. It needs a name of its own: wineboot has already brought
