@@ -223,7 +223,8 @@ protected:
 
     // Answers the next message box with OK and checks it: text, caption, owner, only OK.
     void ExpectMessage(const char* caption, const std::string& text) const {
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "expecting \"" << caption << "\": " << text;
         EXPECT_EQ(box.caption, caption);
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.owner, Main()) << "the box should be owned by the main window";
@@ -234,8 +235,8 @@ protected:
     void AddConfiguration(const std::string& name) const {
         const int before = ComboCount(Combo());
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), kAddTitle);
-        ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "after pressing Add";
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
         ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
@@ -273,18 +274,17 @@ protected:
     // and closes it with OK (nothing typed) or Cancel. Returns what the field showed.
     std::string AnswerFileDialogUntouched(int command, const char* title, const std::string& expected, int button) const {
         PostMenuCommand(Main(), command);
-        HWND dialog = WaitForDialog(Pid(), title);
-        if (!dialog) {
-            ADD_FAILURE() << "the \"" << title << "\" dialog did not open";
-            return {};
-        }
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitForDialog(Pid(), title, &dialog));
+        if (!dialog) return {};
         HWND field = nullptr;
         std::string shown;
-        WaitUntil([&] {
+        // What the field shows is returned, and the caller checks it.
+        static_cast<void>(WaitUntil([&] {
             field = FileNameField(dialog);
             shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
             return field && shown == expected;
-        }, kFieldWaitMs);
+        }, kFieldWaitMs));
         EXPECT_NE(field, nullptr) << "the dialog has no file-name field";
         PostButtonClick(dialog, button);
         EXPECT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
@@ -367,10 +367,11 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     for (int index : {2, 3}) {
         PickComboItem(Main(), Combo(), index);
         std::string shown;
-        WaitUntil([&] {
+        // What the rows show is checked below, for both items together.
+        static_cast<void>(WaitUntil([&] {
             shown = DescribeRows(ReadRows(Main()));
             return std::find(twinsWanted.begin(), twinsWanted.end(), shown) != twinsWanted.end();
-        }, kFieldWaitMs);
+        }, kFieldWaitMs));
         twinsShown.push_back(shown);
     }
     std::sort(twinsShown.begin(), twinsShown.end());

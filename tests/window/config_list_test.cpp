@@ -59,8 +59,8 @@ protected:
 
     HWND OpenAddDialog() {
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), "Add Configuration");
-        EXPECT_NE(nullptr, dialog) << "Add did not open the Add Configuration dialog";
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitForDialog(Pid(), "Add Configuration", &dialog)) << "after pressing Add";
         return dialog;
     }
 
@@ -85,7 +85,8 @@ protected:
     void ExpectNameRefused(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
         ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "the refusal";
         EXPECT_EQ("Error", box.caption);
         EXPECT_EQ("That name already exists.", box.text);
         EXPECT_EQ(Main(), box.owner) << "the message box is not owned by the main window";
@@ -108,7 +109,8 @@ protected:
     // Presses Delete and answers its question.
     void DeleteAnswering(int button) {
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), button);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), button, &box)) << "the question after Delete";
         EXPECT_EQ("Confirmation", box.caption);
         EXPECT_EQ("Are you sure you want to delete this configuration?", box.text);
         EXPECT_EQ(Main(), box.owner) << "the question is not owned by the main window";

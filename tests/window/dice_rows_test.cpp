@@ -187,8 +187,8 @@ protected:
 
     HWND OpenSidesPick(int row) {
         PostButtonClick(Main(), kRowControlIds[row].sidesPick);
-        HWND popup = WaitForMenuPopup(Pid());
-        EXPECT_NE(popup, nullptr) << "no quick-pick popup after \"...\" on row " << row + 1;
+        HWND popup = nullptr;
+        EXPECT_TRUE(WaitForMenuPopup(Pid(), &popup)) << "no quick-pick popup after \"...\" on row " << row + 1;
         return popup;
     }
     void WaitForPopupGone() {

@@ -318,12 +318,17 @@ int FocusedControlId(HWND mainWindow) {
                                          << FocusedControlId(mainWindow) << ")";
 }
 
-// Presses Tab where the focus is and returns the control it moved to, or 0 when it did not move.
-int PressTab(HWND mainWindow) {
+// Presses Tab where the focus is and waits for the focus to move; *reached is the control it
+// moved to.
+::testing::AssertionResult PressTab(HWND mainWindow, int* reached) {
     HWND from = FocusedWindow(mainWindow);
+    *reached = 0;
     PostKey(from ? from : mainWindow, VK_TAB);
-    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) return 0;
-    return FocusedControlId(mainWindow);
+    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) {
+        return ::testing::AssertionFailure() << "Tab moved the focus nowhere within " << Seconds(kDefaultWaitMs);
+    }
+    *reached = FocusedControlId(mainWindow);
+    return ::testing::AssertionSuccess();
 }
 
 bool StillRuns(const VornakProcess& process) {
@@ -410,7 +415,7 @@ TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     GetWindowRect(Main(), &before);
     auto chooseFromSystemMenu = [&](UINT letter, const char* item) {
         PostAltKey(Main(), VK_SPACE);
-        ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+Space opened no system menu before choosing " << item;
+        ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+Space opened no system menu before choosing " << item;
         PostKey(Main(), letter);
         ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "the system menu stayed open after choosing " << item;
         ASSERT_TRUE(WaitUntil([&] { return (GuiThreadInfoOf(Main()).flags & GUI_INMENUMODE) == 0; }))
@@ -420,7 +425,7 @@ TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     chooseFromSystemMenu('S', "Size");
     // The next menu opens only once the commands of the choices above are handled.
     PostAltKey(Main(), VK_SPACE);
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "the system menu did not open again"
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "the system menu did not open again"
                                                 << ((GuiThreadInfoOf(Main()).flags & GUI_INMOVESIZE)
                                                         ? " (the window is being sized)"
                                                         : "");
@@ -508,7 +513,7 @@ TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
 
 TEST_F(MainWindowTest, MenuBarOpensByItsKeysAndHelpAboutOpensTheAboutBox) {
     PostAltKey(Main(), 'F');
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+F opened no File menu";
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+F opened no File menu";
     PostKey(Main(), VK_ESCAPE);
     PostKey(Main(), VK_ESCAPE);
     ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "Escape did not close the File menu";
@@ -517,10 +522,10 @@ TEST_F(MainWindowTest, MenuBarOpensByItsKeysAndHelpAboutOpensTheAboutBox) {
     EXPECT_EQ(CountTopLevelWindows(Pid()), 1) << "the File menu left a window behind";
 
     PostAltKey(Main(), 'H');
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+H opened no Help menu";
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+H opened no Help menu";
     PostKey(Main(), 'A');
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About (Alt+H, A) opened no window \"About Vornak\" within 10 s";
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About (Alt+H, A)";
     EXPECT_EQ(GetWindow(about, GW_OWNER), Main());
 }
 
@@ -538,8 +543,9 @@ TEST_F(MainWindowTest, TabVisitsTheTabStopsInTemplateOrder) {
     std::vector<int> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int from = visited.empty() ? controls[0].id : visited.back();
-        const int reached = PressTab(Main());
-        ASSERT_NE(reached, 0) << "Tab from control " << from << " moved the focus nowhere within 10 s";
+        int reached = 0;
+        ASSERT_TRUE(PressTab(Main(), &reached)) << "from control " << from;
+        ASSERT_NE(reached, 0) << "Tab from control " << from << " moved the focus out of the main window";
         visited.push_back(reached);
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -576,8 +582,8 @@ TEST_F(MainWindowTest, EscapeDoesNothing) {
 
 TEST_F(MainWindowTest, AboutBoxMatchesItsTemplateAtTheClientOrigin) {
     PostMenuCommand(Main(), IDM_ABOUT);
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
     ExpectModalDialog(about, Main(), "About Vornak", 186, 110);
     const std::vector<ExpectedControl> expected(std::begin(kAboutTemplate), std::end(kAboutTemplate));
     ExpectControlsMatch(about, expected, expected.size());
@@ -616,8 +622,8 @@ TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     for (const Way& way : ways) {
         SCOPED_TRACE(std::string("ending the About box with ") + way.name);
         PostMenuCommand(Main(), IDM_ABOUT);
-        HWND about = WaitForDialog(Pid(), "About Vornak");
-        ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
         // Keys go where the focus is, so wait until the box has taken it.
         ASSERT_TRUE(WaitUntil([&] { return GetAncestor(FocusedWindow(about), GA_ROOT) == about; }))
             << "the About box did not take the keyboard focus";
@@ -631,8 +637,8 @@ TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
 
 TEST_F(MainWindowTest, AddConfigurationDialogMatchesItsTemplateAtTheClientOrigin) {
     PostButtonClick(Main(), IDC_CONFIG_ADD);
-    HWND dialog = WaitForDialog(Pid(), "Add Configuration");
-    ASSERT_NE(dialog, nullptr) << "Add opened no window \"Add Configuration\" within 10 s";
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "Add Configuration", &dialog)) << "after pressing Add";
     ExpectModalDialog(dialog, Main(), "Add Configuration", 148, 55);
     const std::vector<ExpectedControl> expected(std::begin(kAddConfigTemplate), std::end(kAddConfigTemplate));
     ExpectControlsMatch(dialog, expected, expected.size());
@@ -655,8 +661,8 @@ TEST_F(MainWindowTest, SavesPicturesOfTheMainWindowAndTheAboutBox) {
     EXPECT_TRUE(SaveWindowPng(Main(), folder + "main-window.png"));
 
     PostMenuCommand(Main(), IDM_ABOUT);
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
     EXPECT_TRUE(SaveWindowPng(about, folder + "about-box.png"));
 }
 
@@ -691,7 +697,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndWay{"FileExitByKeys", "File > Exit by its keys (Alt+F, X)",
                              [](HWND main, DWORD pid) {
                                  PostAltKey(main, 'F');
-                                 EXPECT_NE(WaitForMenuPopup(pid), nullptr) << "Alt+F opened no File menu";
+                                 EXPECT_TRUE(WaitForMenuPopup(pid)) << "Alt+F opened no File menu";
                                  PostKey(main, 'X');
                              }},
                       // What a click on the close box sends.
