@@ -292,7 +292,7 @@ TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     ShowRows(Main(), MakeRows(1, "r"));
     ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
     ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
-    SendMessageA(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_TRUE(SendTimed(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0));
     ASSERT_EQ(-1, ComboSelection(Combo())) << "could not clear the selection";
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);

@@ -227,12 +227,13 @@ TEST_F(DiceRowsTest, RowsStartAsOneSixSidedDieInRowOneWithSpinsOnTheirEdits) {
             const HWND spin = RowControl(r, s.spin);
             const HWND edit = RowControl(r, s.edit);
             ASSERT_NE(spin, nullptr) << "row " << r + 1 << " " << s.name << " spin";
-            EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), edit)
-                << "row " << r + 1 << " " << s.name << " spin's buddy";
-            const LRESULT range = SendMessageA(spin, UDM_GETRANGE, 0, 0);
+            LRESULT buddy = 0, range = 0, pos = 0;
+            ASSERT_TRUE(SendTimed(spin, UDM_GETBUDDY, 0, 0, &buddy));
+            ASSERT_TRUE(SendTimed(spin, UDM_GETRANGE, 0, 0, &range));
+            ASSERT_TRUE(SendTimed(spin, UDM_GETPOS, 0, 0, &pos));
+            EXPECT_EQ(reinterpret_cast<HWND>(buddy), edit) << "row " << r + 1 << " " << s.name << " spin's buddy";
             EXPECT_EQ(static_cast<short>(HIWORD(range)), s.minimum) << "row " << r + 1 << " " << s.name << " minimum";
             EXPECT_EQ(static_cast<short>(LOWORD(range)), s.maximum) << "row " << r + 1 << " " << s.name << " maximum";
-            const LRESULT pos = SendMessageA(spin, UDM_GETPOS, 0, 0);
             EXPECT_EQ(HIWORD(pos), 0) << "row " << r + 1 << " " << s.name << " spin has no valid position";
             EXPECT_EQ(static_cast<short>(LOWORD(pos)), s.start) << "row " << r + 1 << " " << s.name << " position";
             const LONG style = GetWindowLongA(spin, GWL_STYLE);

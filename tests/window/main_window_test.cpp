@@ -312,7 +312,9 @@ int FocusedControlId(HWND mainWindow) {
 // Gives the focus to a control the way the dialog manager moves it.
 ::testing::AssertionResult FocusControl(HWND mainWindow, int id) {
     HWND control = GetDlgItem(mainWindow, id);
-    SendMessageTimeoutW(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, nullptr);
+    if (const auto sent = SendTimed(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); !sent) {
+        return sent;
+    }
     if (WaitUntil([&] { return FocusedControlId(mainWindow) == id; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "control " << id << " did not take the focus (it is on "
                                          << FocusedControlId(mainWindow) << ")";
@@ -351,9 +353,9 @@ TEST_F(MainWindowTest, ConfigurationListDropsToTheTemplateHeightAndScrolls) {
     // More names than fit; the program keeps no record of these and is ended after the test.
     for (int i = 0; i < 30; ++i) {
         const std::wstring name = L"name " + std::to_wstring(100 + i);
-        SendMessageTimeoutW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 5000, nullptr);
+        ASSERT_TRUE(SendTimed(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
     }
-    SendMessageTimeoutW(combo, CB_SHOWDROPDOWN, TRUE, 0, SMTO_NORMAL, 5000, nullptr);
+    ASSERT_TRUE(SendTimed(combo, CB_SHOWDROPDOWN, TRUE, 0));
     HWND list = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (list = FindTopLevelWindow(Pid(), "ComboLBox")) != nullptr; }))
         << "the configuration list did not drop down within 10 s";
@@ -361,13 +363,13 @@ TEST_F(MainWindowTest, ConfigurationListDropsToTheTemplateHeightAndScrolls) {
     const RECT field = RectInClient(combo, Main());
     const RECT dropped = RectInClient(list, Main());
     const RECT want = Pixels(180, 107, 131, 78);
-    DWORD_PTR itemHeight = 0;
-    SendMessageTimeoutW(combo, CB_GETITEMHEIGHT, 0, 0, SMTO_NORMAL, 5000, &itemHeight);
+    LRESULT itemHeight = 0;
+    EXPECT_TRUE(SendTimed(combo, CB_GETITEMHEIGHT, 0, 0, &itemHeight));
     EXPECT_EQ(dropped.top, field.bottom) << "the list does not start below the field";
     EXPECT_LE(dropped.bottom, want.bottom) << "list " << Describe(dropped) << ", template " << Describe(want);
     EXPECT_GT(dropped.bottom, want.bottom - static_cast<long>(itemHeight) - 4)
         << "list " << Describe(dropped) << ", template " << Describe(want);
-    SendMessageTimeoutW(combo, CB_SHOWDROPDOWN, FALSE, 0, SMTO_NORMAL, 5000, nullptr);
+    EXPECT_TRUE(SendTimed(combo, CB_SHOWDROPDOWN, FALSE, 0));
 }
 
 TEST_F(MainWindowTest, IsCaptionedVornakAtTheScreenCornerWithAFixedSize) {
@@ -394,15 +396,15 @@ TEST_F(MainWindowTest, IsCaptionedVornakAtTheScreenCornerWithAFixedSize) {
                            {midX, frame.bottom - 1}, {frame.left, frame.top},       {frame.right - 1, frame.top},
                            {frame.left, frame.bottom - 1}, {frame.right - 1, frame.bottom - 1}};
     for (const POINT& at : edges) {
-        DWORD_PTR hit = 0;
-        ASSERT_TRUE(SendMessageTimeoutW(Main(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), SMTO_NORMAL, 5000, &hit));
+        LRESULT hit = 0;
+        ASSERT_TRUE(SendTimed(Main(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), &hit));
         EXPECT_FALSE(hit >= HTLEFT && hit <= HTBOTTOMRIGHT) << "the frame at " << at.x << "," << at.y
                                                           << " is a sizing grip (hit test " << hit << ")";
     }
 
     // Roll is the default button, which Enter presses.
-    DWORD_PTR defaultId = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(Main(), DM_GETDEFID, 0, 0, SMTO_NORMAL, 5000, &defaultId));
+    LRESULT defaultId = 0;
+    ASSERT_TRUE(SendTimed(Main(), DM_GETDEFID, 0, 0, &defaultId));
     EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
     EXPECT_EQ(LOWORD(defaultId), IDC_ROLL);
 }
@@ -591,9 +593,9 @@ TEST_F(MainWindowTest, AboutBoxMatchesItsTemplateAtTheClientOrigin) {
     const std::vector<HWND> children = ChildrenInTemplateOrder(about);
     ASSERT_EQ(children.size(), expected.size());
     for (int i = 0; i < 2; ++i) {
-        DWORD_PTR icon = 0;
-        SendMessageTimeoutW(children[i], STM_GETICON, 0, 0, SMTO_NORMAL, 5000, &icon);
-        EXPECT_NE(icon, 0u) << "icon " << i + 1 << " of the About box shows no icon";
+        LRESULT icon = 0;
+        EXPECT_TRUE(SendTimed(children[i], STM_GETICON, 0, 0, &icon));
+        EXPECT_NE(icon, 0) << "icon " << i + 1 << " of the About box shows no icon";
     }
     const std::vector<std::string> lines = Lines(ReadText(children[2]));
     ASSERT_EQ(lines.size(), 8u) << "About text: \"" << ReadText(children[2]) << "\"";
