@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
+#include "dice/text_field.h"
 #include "res/resource.h"
+#include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -35,45 +37,7 @@ constexpr char kDamagedText[] = "The file is damaged: it holds fewer records tha
 // ---------------------------------------------------------------------------------------------
 // Records and file images, built by the test.
 
-std::string FieldText(const char* field, std::size_t size) {
-    const void* nul = std::memchr(field, '\0', size);
-    return std::string(field, nul ? static_cast<const char*>(nul) - field : size);
-}
-
-void PutField(char* field, std::size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size));
-}
-
-// Six rows that differ from those of any other seed in every field, with both box states in
-// each column and negative modifiers.
-ConfigRecord MakeRecord(const std::string& name, int seed) {
-    ConfigRecord record;
-    std::memset(&record, 0, sizeof record);
-    PutField(record.name, sizeof record.name, name);
-    for (int r = 0; r < kRowCount; ++r) {
-        RowSetting& row = record.rows[r];
-        PutField(row.label, sizeof row.label, "cfg " + std::to_string(seed) + " row " + std::to_string(r + 1));
-        row.rollEnabled = (seed + r) % 2 == 0 ? 1 : 0;
-        row.addTogether = (seed + r) % 3 != 0 ? 1 : 0;
-        row.count = 1 + 3 * seed + r;
-        row.sides = 4 + 5 * seed + r;
-        row.modifier = (r % 2 ? -1 : 1) * (2 * seed + r);
-    }
-    return record;
-}
-
-// Fills every text field's bytes after its NUL with a pattern: they carry no meaning, but a
-// list loaded from a file must write them back as they were.
-ConfigRecord WithGarbageAfterText(ConfigRecord record, unsigned char seed) {
-    auto scribble = [&](char* field, std::size_t size) {
-        const std::size_t length = FieldText(field, size).size();
-        for (std::size_t i = length + 1; i < size; ++i) field[i] = static_cast<char>(seed + 31 * i);
-    };
-    scribble(record.name, sizeof record.name);
-    for (RowSetting& row : record.rows) scribble(row.label, sizeof row.label);
-    return record;
-}
+std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
 
 void AppendInt32(std::string& out, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -161,28 +125,6 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-static_assert(kRows == kRowCount, "a record holds the rows the window shows");
-
-// The rows as a record's WriteRow shows them: every Results empty.
-RowsView RowsOf(const ConfigRecord& record) {
-    RowsView rows;
-    for (int r = 0; r < kRowCount; ++r) {
-        const RowSetting& setting = record.rows[r];
-        rows[r].label = FieldText(setting.label, sizeof setting.label);
-        rows[r].roll = setting.rollEnabled != 0;
-        rows[r].add = setting.addTogether != 0;
-        rows[r].count = std::to_string(setting.count);
-        rows[r].sides = std::to_string(setting.sides);
-        rows[r].modifier = std::to_string(setting.modifier);
-    }
-    return rows;
-}
-
-RowsView WithResults(RowsView rows, const std::string& tag) {
-    for (int r = 0; r < kRowCount; ++r) rows[r].results = tag + " " + std::to_string(r + 1);
-    return rows;
-}
-
 // The list box and the rows: everything a refused or cancelled command must leave alone.
 struct WindowView {
     Names items;
@@ -246,7 +188,7 @@ protected:
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
             ShowRows(Main(), RowsOf(record));
-            AddConfiguration(FieldText(record.name, sizeof record.name));
+            AddConfiguration(NameOf(record));
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -324,7 +266,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
         PickComboItem(Main(), Combo(), i);
         const std::string name = ComboItemText(Combo(), i);
         const auto record = std::find_if(records.begin(), records.end(),
-                                         [&](const ConfigRecord& r) { return FieldText(r.name, sizeof r.name) == name; });
+                                         [&](const ConfigRecord& r) { return NameOf(r) == name; });
         ASSERT_NE(record, records.end()) << name;
         const std::string want = DescribeRows(RowsOf(*record));
         EXPECT_TRUE(WaitUntil([&] { return DescribeRows(ReadRows(Main())) == want; }, kFieldWaitMs))
@@ -340,13 +282,13 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
 
 TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     const std::string folder = MakeTempFolder("config-file-byte-for-byte");
-    ConfigRecord fullName = WithGarbageAfterText(MakeRecord("", 4), 0x40);
+    ConfigRecord fullName = WithFillerAfterText(MakeRecord("", 4), 0x40);
     std::memcpy(fullName.name, "abcdefghijklmnopqrstuvwxyz0123456789", sizeof fullName.name);  // no NUL at all
     const std::vector<ConfigRecord> records = {
-        WithGarbageAfterText(MakeRecord("First", 1), 0x80),
-        WithGarbageAfterText(MakeRecord("Twin", 2), 0x10),
+        WithFillerAfterText(MakeRecord("First", 1), 0x80),
+        WithFillerAfterText(MakeRecord("Twin", 2), 0x10),
         fullName,
-        WithGarbageAfterText(MakeRecord("Twin", 3), 0xC3),
+        WithFillerAfterText(MakeRecord("Twin", 3), 0xC3),
     };
     const std::string image = FileImage(records);
     const std::string trailing("after the last record\0\xFF", 23);

@@ -9,6 +9,7 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -16,21 +17,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Six rows whose every field differs from those of any other seed, with both box states
-// present in each column. Results carry `resultsTag` (empty: no Results text).
+// The rows of the record of `seed`, Results tagged with `resultsTag` and the seed (empty: no
+// Results text).
 RowsView MakeRows(int seed, const std::string& resultsTag) {
-    RowsView rows;
-    for (int r = 0; r < kRows; ++r) {
-        const int sign = r % 2 ? -1 : 1;
-        rows[r].label = "set " + std::to_string(seed) + " row " + std::to_string(r + 1);
-        rows[r].roll = (seed + r) % 2 == 0;
-        rows[r].add = (seed + r) % 3 != 0;
-        rows[r].count = std::to_string(1 + 10 * seed + r);
-        rows[r].sides = std::to_string(2 + 7 * seed + r);
-        rows[r].modifier = std::to_string(sign * (5 * seed + r));
-        rows[r].results = resultsTag.empty() ? "" : resultsTag + " " + std::to_string(seed) + "." + std::to_string(r + 1);
-    }
-    return rows;
+    const RowsView rows = RowsOf(MakeRecord("", seed));
+    return resultsTag.empty() ? rows : WithResults(rows, resultsTag + " " + std::to_string(seed));
 }
 
 // What picking a configuration stored from `rows` shows: the same rows, every Results empty.

@@ -10,6 +10,7 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/split_text.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -30,19 +31,13 @@ std::string DigitsOf(long long value) { return std::to_string(value); }
 // result is 1 or more), joined by single commas.
 ::testing::AssertionResult ParseNumberList(const std::string& text, std::vector<long long>* values) {
     values->clear();
-    if (text.empty()) return ::testing::AssertionSuccess();
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string token = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const std::string& token : SplitText(text, ',')) {
         if (token.empty() || token.size() > 18 || token[0] == '0' ||
             token.find_first_not_of("0123456789") != std::string::npos) {
             return ::testing::AssertionFailure() << "\"" << token << "\" is not a number of 1 or more in \"" << text
                                                  << "\"";
         }
         values->push_back(std::strtoll(token.c_str(), nullptr, 10));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
     return ::testing::AssertionSuccess();
 }

@@ -5,6 +5,7 @@
 // commctrl.h needs the types of windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -13,7 +14,9 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/split_text.h"
 #include "tests/window/harness.h"
+#include "tests/window/window_view.h"
 
 namespace {
 
@@ -22,7 +25,6 @@ constexpr int kDialogFontPoints = 8;
 // The ID of a control that has none (IDC_STATIC, -1). A DIALOG template keeps IDs in 16 bits,
 // a DIALOGEX template in 32, so IDs are compared in their low 16 bits.
 constexpr int kNoId = 0xFFFF;
-constexpr int kRows = static_cast<int>(sizeof kRowControlIds / sizeof kRowControlIds[0]);
 constexpr int kRowY[kRows] = {18, 32, 47, 61, 75, 89};
 // Wine sizes an up-down control to a width of its own, whatever the template says. Without
 // UDS_ALIGNLEFT or UDS_ALIGNRIGHT it keeps the template's place; Windows keeps the template's
@@ -284,22 +286,6 @@ void ExpectModalDialog(HWND dialog, HWND owner, const char* caption, int cx, int
     const POINT ownerOrigin = ClientOrigin(owner);
     EXPECT_EQ(origin.x, ownerOrigin.x) << caption << " client origin";
     EXPECT_EQ(origin.y, ownerOrigin.y) << caption << " client origin";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    lines.push_back(line);
-    return lines;
 }
 
 // The control of the main window that holds the focus (an edit inside a control counts as it).
@@ -597,8 +583,10 @@ TEST_F(MainWindowTest, AboutBoxMatchesItsTemplateAtTheClientOrigin) {
         EXPECT_TRUE(SendTimed(children[i], STM_GETICON, 0, 0, &icon));
         EXPECT_NE(icon, 0) << "icon " << i + 1 << " of the About box shows no icon";
     }
-    const std::vector<std::string> lines = Lines(ReadText(children[2]));
-    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << ReadText(children[2]) << "\"";
+    std::string text = ReadText(children[2]);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::vector<std::string> lines = SplitText(text, '\n');
+    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << text << "\"";
     EXPECT_EQ(lines[0], "Vornak");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "A gaming utility by");
