@@ -97,20 +97,6 @@ std::vector<ExpectedControl> MainWindowTemplate() {
 // their order is the tab order. Up-downs and static texts follow in an order of no consequence.
 constexpr std::size_t kMainTabStops = kRows * 8 + 5 + kRows;
 
-const ExpectedControl kAboutTemplate[] = {
-    {kNoId, "Static", SS_ICON, nullptr, 7, 7, 20, 20},
-    {kNoId, "Static", SS_ICON, nullptr, 158, 7, 20, 20},
-    {kNoId, "Static", SS_CENTER, nullptr, 54, 7, 78, 76},
-    {IDOK, "Button", kDefaultButton, "OK", 67, 89, 50, 14},
-};
-
-const ExpectedControl kAddConfigTemplate[] = {
-    {IDOK, "Button", kDefaultButton, "OK", 7, 34, 50, 14},
-    {IDCANCEL, "Button", kPushButton, "Cancel", 91, 34, 50, 14},
-    {kNoId, "Static", SS_LEFT, "Enter the name of the configuration:", 7, 7, 114, 8},
-    {IDC_CONFIG_NAME, "Edit", kTextEdit, "", 7, 16, 134, 14},
-};
-
 RECT Pixels(int x, int y, int cx, int cy) {
     const RECT units = {x, y, cx, cy};
     const RECT px = DialogUnitsToPixels(units, kDialogFont, kDialogFontPoints);
@@ -568,35 +554,6 @@ TEST_F(MainWindowTest, EscapeDoesNothing) {
     EXPECT_EQ(IsChecked(Control(IDC_ROLL_CHECK_1)), rollTicked);
 }
 
-TEST_F(MainWindowTest, AboutBoxMatchesItsTemplateAtTheClientOrigin) {
-    PostMenuCommand(Main(), IDM_ABOUT);
-    HWND about = nullptr;
-    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
-    ExpectModalDialog(about, Main(), "About Vornak", 186, 110);
-    const std::vector<ExpectedControl> expected(std::begin(kAboutTemplate), std::end(kAboutTemplate));
-    ExpectControlsMatch(about, expected, expected.size());
-
-    const std::vector<HWND> children = ChildrenInTemplateOrder(about);
-    ASSERT_EQ(children.size(), expected.size());
-    for (int i = 0; i < 2; ++i) {
-        LRESULT icon = 0;
-        EXPECT_TRUE(SendTimed(children[i], STM_GETICON, 0, 0, &icon));
-        EXPECT_NE(icon, 0) << "icon " << i + 1 << " of the About box shows no icon";
-    }
-    std::string text = ReadText(children[2]);
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    const std::vector<std::string> lines = SplitText(text, '\n');
-    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << text << "\"";
-    EXPECT_EQ(lines[0], "Vornak");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "A gaming utility by");
-    EXPECT_NE(lines[3], "") << "the author's name line is empty";
-    EXPECT_NE(lines[4], "") << "the author's contact line is empty";
-    EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], "");
-    EXPECT_EQ(lines[7], "Build: 28 Jan 2000");
-}
-
 TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     struct Way {
         const char* name;
@@ -625,14 +582,81 @@ TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     }
 }
 
-TEST_F(MainWindowTest, AddConfigurationDialogMatchesItsTemplateAtTheClientOrigin) {
-    PostButtonClick(Main(), IDC_CONFIG_ADD);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitForDialog(Pid(), "Add Configuration", &dialog)) << "after pressing Add";
-    ExpectModalDialog(dialog, Main(), "Add Configuration", 148, 55);
-    const std::vector<ExpectedControl> expected(std::begin(kAddConfigTemplate), std::end(kAddConfigTemplate));
-    ExpectControlsMatch(dialog, expected, expected.size());
+// ---------------------------------------------------------------------------------------------
+
+// What the About box shows beyond its template: the program's icon twice and its text.
+void ExpectAboutBoxContent(HWND about) {
+    const std::vector<HWND> children = ChildrenInTemplateOrder(about);
+    ASSERT_GE(children.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        LRESULT icon = 0;
+        EXPECT_TRUE(SendTimed(children[i], STM_GETICON, 0, 0, &icon));
+        EXPECT_NE(icon, 0) << "icon " << i + 1 << " of the About box shows no icon";
+    }
+    std::string text = ReadText(children[2]);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::vector<std::string> lines = SplitText(text, '\n');
+    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << text << "\"";
+    EXPECT_EQ(lines[0], "Vornak");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "A gaming utility by");
+    EXPECT_NE(lines[3], "") << "the author's name line is empty";
+    EXPECT_NE(lines[4], "") << "the author's contact line is empty";
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "Build: 28 Jan 2000");
 }
+
+// The program's modal dialogs: how each is opened, its template (client size and controls in
+// template order) and what else it must show.
+struct ModalDialog {
+    const char* testName;
+    const char* caption;
+    const char* openedBy;
+    void (*open)(HWND mainWindow);
+    int cx, cy;  // dialog units
+    std::vector<ExpectedControl> controls;
+    void (*expectContent)(HWND dialog);  // null when the template says it all
+};
+
+void PrintTo(const ModalDialog& dialog, std::ostream* out) { *out << dialog.caption; }
+
+const ModalDialog kModalDialogs[] = {
+    {"AboutBox", "About Vornak", "Help > About", [](HWND main) { PostMenuCommand(main, IDM_ABOUT); }, 186, 110,
+     {
+         {kNoId, "Static", SS_ICON, nullptr, 7, 7, 20, 20},
+         {kNoId, "Static", SS_ICON, nullptr, 158, 7, 20, 20},
+         {kNoId, "Static", SS_CENTER, nullptr, 54, 7, 78, 76},
+         {IDOK, "Button", kDefaultButton, "OK", 67, 89, 50, 14},
+     },
+     ExpectAboutBoxContent},
+    {"AddConfiguration", "Add Configuration", "the Add button",
+     [](HWND main) { PostButtonClick(main, IDC_CONFIG_ADD); }, 148, 55,
+     {
+         {IDOK, "Button", kDefaultButton, "OK", 7, 34, 50, 14},
+         {IDCANCEL, "Button", kPushButton, "Cancel", 91, 34, 50, 14},
+         {kNoId, "Static", SS_LEFT, "Enter the name of the configuration:", 7, 7, 114, 8},
+         {IDC_CONFIG_NAME, "Edit", kTextEdit, "", 7, 16, 134, 14},
+     },
+     nullptr},
+};
+
+class ModalDialogTest : public VornakTest, public ::testing::WithParamInterface<ModalDialog> {};
+
+TEST_P(ModalDialogTest, MatchesItsTemplateAtTheClientOrigin) {
+    const ModalDialog& want = GetParam();
+    want.open(Main());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), want.caption, &dialog)) << "after " << want.openedBy;
+    ExpectModalDialog(dialog, Main(), want.caption, want.cx, want.cy);
+    ASSERT_NO_FATAL_FAILURE(ExpectControlsMatch(dialog, want.controls, want.controls.size()));
+    if (want.expectContent) want.expectContent(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ModalDialogTest, ::testing::ValuesIn(kModalDialogs),
+                         [](const ::testing::TestParamInfo<ModalDialog>& info) {
+                             return std::string(info.param.testName);
+                         });
 
 // Pictures for the documentation: the main window with its frame after a roll of two rows, and
 // the About box, written to <build>/screenshots.
