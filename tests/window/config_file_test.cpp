@@ -149,9 +149,10 @@ protected:
     WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows(Main())}; }
 
     // Waits until the list box holds `count` items.
-    void WaitForItemCount(int count) const {
-        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == count; }))
-            << "the list box should hold " << count << " items; it holds " << ComboCount(Combo());
+    ::testing::AssertionResult WaitForItemCount(int count) const {
+        if (WaitUntil([&] { return ComboCount(Combo()) == count; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the list box should hold " << count << " items; it holds "
+                                             << ComboCount(Combo()) << " after " << Seconds(kDefaultWaitMs);
     }
 
     // Lets every command posted so far finish (or reach a modal window), then checks that the
@@ -182,7 +183,7 @@ protected:
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
         ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        WaitForItemCount(before + 1);
+        ASSERT_TRUE(WaitForItemCount(before + 1));
     }
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
@@ -253,7 +254,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
 
     // Load into a window that holds other rows and an emptied list.
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    WaitForItemCount(0);
+    ASSERT_TRUE(WaitForItemCount(0));
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
     LoadSucceeds(folder + "list.dcf", 3);
     EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
@@ -355,9 +356,9 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
     EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDCANCEL), "second.dcf");
     ExpectNoOtherWindow();
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    WaitForItemCount(0);
+    ASSERT_TRUE(WaitForItemCount(0));
     EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDOK), "second.dcf");
-    WaitForItemCount(3);
+    ASSERT_TRUE(WaitForItemCount(3));
     ExpectNoOtherWindow();
     EXPECT_EQ(Items(), (Names{"One", "Three", "Two"}));
     EXPECT_EQ(SelectedName(), "One");

@@ -38,14 +38,17 @@ protected:
     std::string SelectedName() const { return SelectedConfigName(Main()); }
     void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
 
-    void WaitForDestroyed(HWND window, const char* what) {
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << what << " did not close";
+    ::testing::AssertionResult WaitForDestroyed(HWND window, const char* what) const {
+        if (WaitUntil([&] { return !IsWindow(window); })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " did not close within " << Seconds(kDefaultWaitMs);
     }
 
     // Waits until every dialog has closed and the program has finished what followed.
-    void WaitForDialogsClosed() {
-        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) << "a dialog stayed open";
-        ASSERT_TRUE(WaitForPostedWork(Main()));
+    ::testing::AssertionResult WaitForDialogsClosed() const {
+        if (!WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) {
+            return ::testing::AssertionFailure() << "a dialog stayed open for " << Seconds(kDefaultWaitMs);
+        }
+        return WaitForPostedWork(Main());
     }
 
     HWND OpenAddDialog() {
@@ -61,7 +64,7 @@ protected:
         ASSERT_NE(nullptr, dialog);
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
-        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
     }
 
     void AddNamed(const std::string& name) {
@@ -83,7 +86,7 @@ protected:
         EXPECT_EQ(Main(), box.owner) << "the message box is not owned by the main window";
         EXPECT_TRUE(box.hasOk);
         EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel) << "the message box offers more than OK";
-        ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
+        ASSERT_TRUE(WaitForDialogsClosed());
     }
 
     void Pick(const std::string& name) {
@@ -107,7 +110,7 @@ protected:
         EXPECT_EQ(Main(), box.owner) << "the question is not owned by the main window";
         EXPECT_TRUE(box.hasYes && box.hasNo) << "the question offers no Yes and No";
         EXPECT_FALSE(box.hasOk || box.hasCancel) << "the question offers more than Yes and No";
-        WaitForDialogsClosed();
+        ASSERT_TRUE(WaitForDialogsClosed());
     }
 
     void ExpectRows(const RowsView& expected, const std::string& when) {
@@ -260,7 +263,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
 
         SetText(nameField, "Fresh");
         way.dismiss(dialog);
-        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
         EXPECT_EQ(Names{"Kept"}, ComboItems());

@@ -186,15 +186,16 @@ protected:
         EXPECT_TRUE(WaitForMenuPopup(Pid(), &popup)) << "no quick-pick popup after \"...\" on row " << row + 1;
         return popup;
     }
-    void WaitForPopupGone() {
-        EXPECT_TRUE(WaitForMenuPopupGone(Pid())) << "the quick-pick popup stays open";
+    ::testing::AssertionResult WaitForPopupGone() const {
+        if (WaitForMenuPopupGone(Pid())) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the quick-pick popup stayed open for " << Seconds(kDefaultWaitMs);
     }
     // Opens the popup of `row` and chooses the item at `position` (1 for the top) by keys.
     void PickSides(int row, int position) {
         ASSERT_NE(OpenSidesPick(row), nullptr);
         for (int i = 0; i < position; ++i) PostKey(Main(), VK_DOWN);
         PostKey(Main(), VK_RETURN);
-        WaitForPopupGone();
+        ASSERT_TRUE(WaitForPopupGone());
     }
 
     // Posts arrow presses to a spin's buddy edit and waits until they are handled.
@@ -371,7 +372,7 @@ TEST_F(DiceRowsTest, QuickPickWithoutTargetOrDismissedChangesNothing) {
     ASSERT_NE(OpenSidesPick(1), nullptr);
     PostKey(Main(), VK_DOWN);
     PostKey(Main(), VK_ESCAPE);
-    WaitForPopupGone();
+    ASSERT_TRUE(WaitForPopupGone());
     ASSERT_TRUE(WaitForPostedWork(Main()));
     EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "after dismissing the popup of row 2";
 
@@ -398,7 +399,7 @@ TEST_F(DiceRowsTest, SidesPickOffersTheDieSizesInOrder) {
         SetText(sides, "3");
         ASSERT_NE(OpenSidesPick(4), nullptr);
         PostKey(Main(), VK_ESCAPE);
-        WaitForPopupGone();
+        ASSERT_TRUE(WaitForPopupGone());
         PostMenuCommand(Main(), id);
         ASSERT_TRUE(WaitForPostedWork(Main()));
         EXPECT_EQ(ReadText(sides), sizes[id - IDM_SIDES_4]) << "command " << id;
