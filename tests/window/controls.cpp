@@ -91,7 +91,9 @@ void SetText(HWND control, const std::string& text) {
 
 bool IsChecked(HWND box) {
     LRESULT state = 0;
-    if (const auto sent = SendTimed(box, BM_GETCHECK, 0, 0, &state); !sent) ReportHungSend(box, "reading a check box", sent);
+    if (const auto sent = SendTimed(box, BM_GETCHECK, 0, 0, &state); !sent) {
+        ReportHungSend(box, "reading a check box", sent);
+    }
     return state == BST_CHECKED;
 }
 

@@ -23,7 +23,8 @@ void SetText(HWND control, const std::string& text);  // WM_SETTEXT
 bool IsChecked(HWND box);                             // BM_GETCHECK == BST_CHECKED
 void SetChecked(HWND box, bool checked);              // BM_SETCHECK
 
-// Combo box items, read across processes (CB_GETLBTEXT through SendMessageW).
+// Combo box items, read across processes (CB_GETLBTEXT sent as UTF-16: an ANSI send comes back
+// as UTF-16 under Wine all the same).
 int ComboCount(HWND combo);
 std::string ComboItemText(HWND combo, int index);
 int ComboSelection(HWND combo);

@@ -9,7 +9,9 @@
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
 //   folders.h      the test program's folder and fresh temporary folders
-//   screenshot.h   pictures of windows as PNG files
+//   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
+//   wide_text.h    UTF-16 to the ANSI code page and back
+// What the main window shows, row by row, is read and typed by window_view.h.
 // One way to fail: every wait returns a ::testing::AssertionResult saying what it waited for
 // (check it with EXPECT_TRUE or ASSERT_TRUE), and a wait that finds a window gives it through
 // an HWND* (null allowed).
