@@ -197,7 +197,8 @@ protected:
     // Chooses `path` in the file dialog the command opens (Cancel when path is null).
     void RunFileCommand(int command, const char* title, const char* path) const {
         PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path)) << "the \"" << title << "\" dialog did not open";
+        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path))
+            << "after File > " << (command == IDM_SAVE_LIST ? "Save" : "Load") << " Configuration List";
         ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
     }
     void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path.c_str()); }
