@@ -106,7 +106,7 @@ TEST(ConfigCodec, RoundTripIsByteForByte) {
     EXPECT_EQ(again, file);
 
     // And from records: what goes in comes back.
-    const ConfigRecord made[] = {MakeRecord("one", 1), MakeRecord("", 2), MakeRecord(std::string(40, 'L').c_str(), 3)};
+    const ConfigRecord made[] = {MakeFilledRecord("one", 1), MakeFilledRecord("", 2), MakeFilledRecord(std::string(40, 'L'), 3)};
     Bytes encoded(ConfigFileSize(3));
     ASSERT_TRUE(EncodeConfigFile(made, 3, encoded.data(), encoded.size()));
     ConfigRecord* decoded = nullptr;
@@ -203,7 +203,7 @@ TEST(ConfigCodec, NoMemoryGivesOutOfMemoryAndTouchesNothing) {
 }
 
 TEST(ConfigCodec, EncodeFileRefusesAShortBuffer) {
-    const ConfigRecord made[] = {MakeRecord("one", 1), MakeRecord("two", 2)};
+    const ConfigRecord made[] = {MakeFilledRecord("one", 1), MakeFilledRecord("two", 2)};
     Bytes out(ConfigFileSize(2) - 1, 0x5A);
     EXPECT_FALSE(EncodeConfigFile(made, 2, out.data(), out.size()));
     EXPECT_EQ(out, Bytes(out.size(), 0x5A));

@@ -25,7 +25,7 @@ struct TestList {
     explicit TestList(const std::vector<std::string>& names) {
         int seed = 0;
         for (const std::string& name : names) {
-            EXPECT_TRUE(AppendConfigRecord(records, count, MakeRecord(name.c_str(), seed++)));
+            EXPECT_TRUE(AppendConfigRecord(records, count, MakeFilledRecord(name, seed++)));
         }
     }
     ~TestList() { ClearConfigRecords(records, count); }
@@ -35,25 +35,25 @@ TEST(ConfigList, AppendKeepsOrderAndStoresWholeCopies) {
     allocationLog = {};
     ConfigRecord* records = nullptr;
     std::int32_t count = 0;
-    ConfigRecord source = MakeRecord("first", 1);
+    ConfigRecord source = MakeFilledRecord("first", 1);
     ASSERT_TRUE(AppendConfigRecord(records, count, source, CountingAllocate, CountingFree));
     ConfigRecord* firstArray = records;
     EXPECT_EQ(allocationLog.frees, 0);  // nothing to free yet
 
-    source = MakeRecord("second", 2);
+    source = MakeFilledRecord("second", 2);
     ASSERT_TRUE(AppendConfigRecord(records, count, source, CountingAllocate, CountingFree));
     EXPECT_NE(records, firstArray);  // a new array every time, the old one freed
     EXPECT_EQ(allocationLog.lastFreed, firstArray);
     EXPECT_EQ(allocationLog.lastBytes, 2 * sizeof(ConfigRecord));
 
-    source = MakeRecord("third", 3);
+    source = MakeFilledRecord("third", 3);
     ASSERT_TRUE(AppendConfigRecord(records, count, source, CountingAllocate, CountingFree));
     std::memset(&source, 0, sizeof source);  // the list holds its own copy
 
     ASSERT_EQ(count, 3);
     EXPECT_EQ(Names(records, count), (std::vector<std::string>{"first", "second", "third"}));
     for (int i = 0; i < 3; ++i) {
-        const ConfigRecord expected = MakeRecord(i == 0 ? "first" : i == 1 ? "second" : "third", i + 1);
+        const ConfigRecord expected = MakeFilledRecord(i == 0 ? "first" : i == 1 ? "second" : "third", i + 1);
         EXPECT_EQ(std::memcmp(&records[i], &expected, sizeof expected), 0) << "record " << i;
     }
     EXPECT_EQ(allocationLog.allocations, 3);
@@ -123,7 +123,7 @@ TEST(ConfigList, FailedAllocationLeavesTheListAsItWas) {
     ConfigRecord* const before = list.records;
     allocationLog = {};
 
-    EXPECT_FALSE(AppendConfigRecord(list.records, list.count, MakeRecord("d", 9), FailingAllocate, CountingFree));
+    EXPECT_FALSE(AppendConfigRecord(list.records, list.count, MakeFilledRecord("d", 9), FailingAllocate, CountingFree));
     EXPECT_EQ(list.records, before);
     EXPECT_EQ(list.count, 3);
     for (std::int32_t index = 0; index < 3; ++index) {
@@ -137,14 +137,14 @@ TEST(ConfigList, FailedAllocationLeavesTheListAsItWas) {
 
     ConfigRecord* empty = nullptr;
     std::int32_t none = 0;
-    EXPECT_FALSE(AppendConfigRecord(empty, none, MakeRecord("x", 1), FailingAllocate, CountingFree));
+    EXPECT_FALSE(AppendConfigRecord(empty, none, MakeFilledRecord("x", 1), FailingAllocate, CountingFree));
     EXPECT_EQ(empty, nullptr);
     EXPECT_EQ(none, 0);
 }
 
 TEST(ConfigList, AppendRefusesACountThatCannotGrow) {
     // The array is never read on these paths, so a one-record array stands in for a huge one.
-    ConfigRecord one = MakeRecord("a", 1);
+    ConfigRecord one = MakeFilledRecord("a", 1);
     ConfigRecord* records = &one;
     std::int32_t count = INT32_MAX;
     allocationLog = {};

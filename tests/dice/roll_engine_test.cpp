@@ -12,6 +12,7 @@
 
 #include "dice/generator.h"
 #include "tests/dice/roll_reference.h"
+#include "tests/support/split_text.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ Table OneRow(const RowSetting& row) {
     for (int r = 1; r < kRowCount; ++r) table.rows[r] = MakeRow(false, true, 1, 6, 0);
     for (auto& text : table.results) std::snprintf(text, sizeof text, "%s", "old");
     return table;
-}
-
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size() && !text.empty()) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return parts;
 }
 
 // Shapes that hold for any generator seed: the worked examples and the edge cases.
@@ -81,7 +70,7 @@ TEST(RollEngine, ShapesHoldForEverySeed) {
             Table table = OneRow(shape.row);
             RollAllRowsWithSeed(seed, table.rows, table.results);
             const std::string text = table.results[0];
-            const std::vector<std::string> values = Split(text);
+            const std::vector<std::string> values = SplitText(text, ',');
             ASSERT_EQ(static_cast<int>(values.size()), shape.values) << shape.what << ": \"" << text << "\"";
             EXPECT_LE(text.size(), 255u) << shape.what;
             std::int64_t previous = INT64_MAX;
@@ -102,7 +91,7 @@ TEST(RollEngine, EqualValuesStandSideBySide) {
     // 30 d 3 has to repeat values; each run of equal values is contiguous in a sorted list.
     Table table = OneRow(MakeRow(true, false, 30, 3, 0));
     RollAllRowsWithSeed(99, table.rows, table.results);
-    const std::vector<std::string> values = Split(table.results[0]);
+    const std::vector<std::string> values = SplitText(table.results[0], ',');
     ASSERT_EQ(values.size(), 30u);
     int changes = 0;
     for (std::size_t i = 1; i < values.size(); ++i) changes += values[i] != values[i - 1];

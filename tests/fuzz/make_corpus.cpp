@@ -11,23 +11,19 @@
 #include <vector>
 
 #include "config/config_codec.h"
+#include "tests/support/config_records.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void SetText(char* field, std::size_t fieldSize, const char* text) {
-    std::memset(field, 0, fieldSize);
-    std::memcpy(field, text, std::strlen(text) < fieldSize ? std::strlen(text) : fieldSize);
-}
-
 // Six rows as the window starts them, under `name`.
 ConfigRecord PlainRecord(const char* name) {
     ConfigRecord record{};
-    SetText(record.name, sizeof record.name, name);
+    PutTextField(record.name, sizeof record.name, name);
     for (int r = 0; r < kRowCount; ++r) {
         RowSetting& row = record.rows[r];
-        SetText(row.label, sizeof row.label, ("Row " + std::to_string(r + 1)).c_str());
+        PutTextField(row.label, sizeof row.label, "Row " + std::to_string(r + 1));
         row.rollEnabled = r == 0 ? 1 : 0;
         row.addTogether = 1;
         row.count = r + 1;

@@ -1,4 +1,4 @@
-#include "tests/icon/ico_image.h"
+#include "tools/icon/ico_image.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
+#include "dice/text_field.h"
 #include "res/resource.h"
+#include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -35,45 +37,7 @@ constexpr char kDamagedText[] = "The file is damaged: it holds fewer records tha
 // ---------------------------------------------------------------------------------------------
 // Records and file images, built by the test.
 
-std::string FieldText(const char* field, std::size_t size) {
-    const void* nul = std::memchr(field, '\0', size);
-    return std::string(field, nul ? static_cast<const char*>(nul) - field : size);
-}
-
-void PutField(char* field, std::size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size));
-}
-
-// Six rows that differ from those of any other seed in every field, with both box states in
-// each column and negative modifiers.
-ConfigRecord MakeRecord(const std::string& name, int seed) {
-    ConfigRecord record;
-    std::memset(&record, 0, sizeof record);
-    PutField(record.name, sizeof record.name, name);
-    for (int r = 0; r < kRowCount; ++r) {
-        RowSetting& row = record.rows[r];
-        PutField(row.label, sizeof row.label, "cfg " + std::to_string(seed) + " row " + std::to_string(r + 1));
-        row.rollEnabled = (seed + r) % 2 == 0 ? 1 : 0;
-        row.addTogether = (seed + r) % 3 != 0 ? 1 : 0;
-        row.count = 1 + 3 * seed + r;
-        row.sides = 4 + 5 * seed + r;
-        row.modifier = (r % 2 ? -1 : 1) * (2 * seed + r);
-    }
-    return record;
-}
-
-// Fills every text field's bytes after its NUL with a pattern: they carry no meaning, but a
-// list loaded from a file must write them back as they were.
-ConfigRecord WithGarbageAfterText(ConfigRecord record, unsigned char seed) {
-    auto scribble = [&](char* field, std::size_t size) {
-        const std::size_t length = FieldText(field, size).size();
-        for (std::size_t i = length + 1; i < size; ++i) field[i] = static_cast<char>(seed + 31 * i);
-    };
-    scribble(record.name, sizeof record.name);
-    for (RowSetting& row : record.rows) scribble(row.label, sizeof row.label);
-    return record;
-}
+std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
 
 void AppendInt32(std::string& out, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -161,28 +125,6 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-static_assert(kRows == kRowCount, "a record holds the rows the window shows");
-
-// The rows as a record's WriteRow shows them: every Results empty.
-RowsView RowsOf(const ConfigRecord& record) {
-    RowsView rows;
-    for (int r = 0; r < kRowCount; ++r) {
-        const RowSetting& setting = record.rows[r];
-        rows[r].label = FieldText(setting.label, sizeof setting.label);
-        rows[r].roll = setting.rollEnabled != 0;
-        rows[r].add = setting.addTogether != 0;
-        rows[r].count = std::to_string(setting.count);
-        rows[r].sides = std::to_string(setting.sides);
-        rows[r].modifier = std::to_string(setting.modifier);
-    }
-    return rows;
-}
-
-RowsView WithResults(RowsView rows, const std::string& tag) {
-    for (int r = 0; r < kRowCount; ++r) rows[r].results = tag + " " + std::to_string(r + 1);
-    return rows;
-}
-
 // The list box and the rows: everything a refused or cancelled command must leave alone.
 struct WindowView {
     Names items;
@@ -207,9 +149,10 @@ protected:
     WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows(Main())}; }
 
     // Waits until the list box holds `count` items.
-    void WaitForItemCount(int count) const {
-        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == count; }))
-            << "the list box should hold " << count << " items; it holds " << ComboCount(Combo());
+    ::testing::AssertionResult WaitForItemCount(int count) const {
+        if (WaitUntil([&] { return ComboCount(Combo()) == count; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the list box should hold " << count << " items; it holds "
+                                             << ComboCount(Combo()) << " after " << Seconds(kDefaultWaitMs);
     }
 
     // Lets every command posted so far finish (or reach a modal window), then checks that the
@@ -223,7 +166,8 @@ protected:
 
     // Answers the next message box with OK and checks it: text, caption, owner, only OK.
     void ExpectMessage(const char* caption, const std::string& text) const {
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "expecting \"" << caption << "\": " << text;
         EXPECT_EQ(box.caption, caption);
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.owner, Main()) << "the box should be owned by the main window";
@@ -234,18 +178,18 @@ protected:
     void AddConfiguration(const std::string& name) const {
         const int before = ComboCount(Combo());
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), kAddTitle);
-        ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "after pressing Add";
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
         ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        WaitForItemCount(before + 1);
+        ASSERT_TRUE(WaitForItemCount(before + 1));
     }
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
             ShowRows(Main(), RowsOf(record));
-            AddConfiguration(FieldText(record.name, sizeof record.name));
+            AddConfiguration(NameOf(record));
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -253,7 +197,8 @@ protected:
     // Chooses `path` in the file dialog the command opens (Cancel when path is null).
     void RunFileCommand(int command, const char* title, const char* path) const {
         PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path)) << "the \"" << title << "\" dialog did not open";
+        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path))
+            << "after File > " << (command == IDM_SAVE_LIST ? "Save" : "Load") << " Configuration List";
         ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
     }
     void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path.c_str()); }
@@ -273,18 +218,17 @@ protected:
     // and closes it with OK (nothing typed) or Cancel. Returns what the field showed.
     std::string AnswerFileDialogUntouched(int command, const char* title, const std::string& expected, int button) const {
         PostMenuCommand(Main(), command);
-        HWND dialog = WaitForDialog(Pid(), title);
-        if (!dialog) {
-            ADD_FAILURE() << "the \"" << title << "\" dialog did not open";
-            return {};
-        }
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitForDialog(Pid(), title, &dialog));
+        if (!dialog) return {};
         HWND field = nullptr;
         std::string shown;
-        WaitUntil([&] {
+        // What the field shows is returned, and the caller checks it.
+        static_cast<void>(WaitUntil([&] {
             field = FileNameField(dialog);
             shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
             return field && shown == expected;
-        }, kFieldWaitMs);
+        }, kFieldWaitMs));
         EXPECT_NE(field, nullptr) << "the dialog has no file-name field";
         PostButtonClick(dialog, button);
         EXPECT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
@@ -311,7 +255,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
 
     // Load into a window that holds other rows and an emptied list.
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    WaitForItemCount(0);
+    ASSERT_TRUE(WaitForItemCount(0));
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
     LoadSucceeds(folder + "list.dcf", 3);
     EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
@@ -324,7 +268,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
         PickComboItem(Main(), Combo(), i);
         const std::string name = ComboItemText(Combo(), i);
         const auto record = std::find_if(records.begin(), records.end(),
-                                         [&](const ConfigRecord& r) { return FieldText(r.name, sizeof r.name) == name; });
+                                         [&](const ConfigRecord& r) { return NameOf(r) == name; });
         ASSERT_NE(record, records.end()) << name;
         const std::string want = DescribeRows(RowsOf(*record));
         EXPECT_TRUE(WaitUntil([&] { return DescribeRows(ReadRows(Main())) == want; }, kFieldWaitMs))
@@ -340,13 +284,13 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
 
 TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     const std::string folder = MakeTempFolder("config-file-byte-for-byte");
-    ConfigRecord fullName = WithGarbageAfterText(MakeRecord("", 4), 0x40);
+    ConfigRecord fullName = WithFillerAfterText(MakeRecord("", 4), 0x40);
     std::memcpy(fullName.name, "abcdefghijklmnopqrstuvwxyz0123456789", sizeof fullName.name);  // no NUL at all
     const std::vector<ConfigRecord> records = {
-        WithGarbageAfterText(MakeRecord("First", 1), 0x80),
-        WithGarbageAfterText(MakeRecord("Twin", 2), 0x10),
+        WithFillerAfterText(MakeRecord("First", 1), 0x80),
+        WithFillerAfterText(MakeRecord("Twin", 2), 0x10),
         fullName,
-        WithGarbageAfterText(MakeRecord("Twin", 3), 0xC3),
+        WithFillerAfterText(MakeRecord("Twin", 3), 0xC3),
     };
     const std::string image = FileImage(records);
     const std::string trailing("after the last record\0\xFF", 23);
@@ -367,10 +311,11 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     for (int index : {2, 3}) {
         PickComboItem(Main(), Combo(), index);
         std::string shown;
-        WaitUntil([&] {
+        // What the rows show is checked below, for both items together.
+        static_cast<void>(WaitUntil([&] {
             shown = DescribeRows(ReadRows(Main()));
             return std::find(twinsWanted.begin(), twinsWanted.end(), shown) != twinsWanted.end();
-        }, kFieldWaitMs);
+        }, kFieldWaitMs));
         twinsShown.push_back(shown);
     }
     std::sort(twinsShown.begin(), twinsShown.end());
@@ -412,9 +357,9 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
     EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDCANCEL), "second.dcf");
     ExpectNoOtherWindow();
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    WaitForItemCount(0);
+    ASSERT_TRUE(WaitForItemCount(0));
     EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDOK), "second.dcf");
-    WaitForItemCount(3);
+    ASSERT_TRUE(WaitForItemCount(3));
     ExpectNoOtherWindow();
     EXPECT_EQ(Items(), (Names{"One", "Three", "Two"}));
     EXPECT_EQ(SelectedName(), "One");

@@ -9,6 +9,7 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -16,21 +17,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Six rows whose every field differs from those of any other seed, with both box states
-// present in each column. Results carry `resultsTag` (empty: no Results text).
+// The rows of the record of `seed`, Results tagged with `resultsTag` and the seed (empty: no
+// Results text).
 RowsView MakeRows(int seed, const std::string& resultsTag) {
-    RowsView rows;
-    for (int r = 0; r < kRows; ++r) {
-        const int sign = r % 2 ? -1 : 1;
-        rows[r].label = "set " + std::to_string(seed) + " row " + std::to_string(r + 1);
-        rows[r].roll = (seed + r) % 2 == 0;
-        rows[r].add = (seed + r) % 3 != 0;
-        rows[r].count = std::to_string(1 + 10 * seed + r);
-        rows[r].sides = std::to_string(2 + 7 * seed + r);
-        rows[r].modifier = std::to_string(sign * (5 * seed + r));
-        rows[r].results = resultsTag.empty() ? "" : resultsTag + " " + std::to_string(seed) + "." + std::to_string(r + 1);
-    }
-    return rows;
+    const RowsView rows = RowsOf(MakeRecord("", seed));
+    return resultsTag.empty() ? rows : WithResults(rows, resultsTag + " " + std::to_string(seed));
 }
 
 // What picking a configuration stored from `rows` shows: the same rows, every Results empty.
@@ -47,20 +38,23 @@ protected:
     std::string SelectedName() const { return SelectedConfigName(Main()); }
     void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
 
-    void WaitForDestroyed(HWND window, const char* what) {
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << what << " did not close";
+    ::testing::AssertionResult WaitForDestroyed(HWND window, const char* what) const {
+        if (WaitUntil([&] { return !IsWindow(window); })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " did not close within " << Seconds(kDefaultWaitMs);
     }
 
     // Waits until every dialog has closed and the program has finished what followed.
-    void WaitForDialogsClosed() {
-        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) << "a dialog stayed open";
-        ASSERT_TRUE(WaitForPostedWork(Main()));
+    ::testing::AssertionResult WaitForDialogsClosed() const {
+        if (!WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) {
+            return ::testing::AssertionFailure() << "a dialog stayed open for " << Seconds(kDefaultWaitMs);
+        }
+        return WaitForPostedWork(Main());
     }
 
     HWND OpenAddDialog() {
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), "Add Configuration");
-        EXPECT_NE(nullptr, dialog) << "Add did not open the Add Configuration dialog";
+        HWND dialog = nullptr;
+        EXPECT_TRUE(WaitForDialog(Pid(), "Add Configuration", &dialog)) << "after pressing Add";
         return dialog;
     }
 
@@ -70,7 +64,7 @@ protected:
         ASSERT_NE(nullptr, dialog);
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
-        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
     }
 
     void AddNamed(const std::string& name) {
@@ -85,13 +79,14 @@ protected:
     void ExpectNameRefused(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
         ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "the refusal";
         EXPECT_EQ("Error", box.caption);
         EXPECT_EQ("That name already exists.", box.text);
         EXPECT_EQ(Main(), box.owner) << "the message box is not owned by the main window";
         EXPECT_TRUE(box.hasOk);
         EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel) << "the message box offers more than OK";
-        ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
+        ASSERT_TRUE(WaitForDialogsClosed());
     }
 
     void Pick(const std::string& name) {
@@ -108,13 +103,14 @@ protected:
     // Presses Delete and answers its question.
     void DeleteAnswering(int button) {
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), button);
+        MessageBoxSeen box;
+        EXPECT_TRUE(AnswerMessageBox(Pid(), button, &box)) << "the question after Delete";
         EXPECT_EQ("Confirmation", box.caption);
         EXPECT_EQ("Are you sure you want to delete this configuration?", box.text);
         EXPECT_EQ(Main(), box.owner) << "the question is not owned by the main window";
         EXPECT_TRUE(box.hasYes && box.hasNo) << "the question offers no Yes and No";
         EXPECT_FALSE(box.hasOk || box.hasCancel) << "the question offers more than Yes and No";
-        WaitForDialogsClosed();
+        ASSERT_TRUE(WaitForDialogsClosed());
     }
 
     void ExpectRows(const RowsView& expected, const std::string& when) {
@@ -267,7 +263,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
 
         SetText(nameField, "Fresh");
         way.dismiss(dialog);
-        ASSERT_NO_FATAL_FAILURE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
         EXPECT_EQ(Names{"Kept"}, ComboItems());
@@ -290,7 +286,7 @@ TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     ShowRows(Main(), MakeRows(1, "r"));
     ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
     ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
-    SendMessageA(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_TRUE(SendTimed(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0));
     ASSERT_EQ(-1, ComboSelection(Combo())) << "could not clear the selection";
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);

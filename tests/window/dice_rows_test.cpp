@@ -10,6 +10,7 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/split_text.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -30,19 +31,13 @@ std::string DigitsOf(long long value) { return std::to_string(value); }
 // result is 1 or more), joined by single commas.
 ::testing::AssertionResult ParseNumberList(const std::string& text, std::vector<long long>* values) {
     values->clear();
-    if (text.empty()) return ::testing::AssertionSuccess();
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string token = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const std::string& token : SplitText(text, ',')) {
         if (token.empty() || token.size() > 18 || token[0] == '0' ||
             token.find_first_not_of("0123456789") != std::string::npos) {
             return ::testing::AssertionFailure() << "\"" << token << "\" is not a number of 1 or more in \"" << text
                                                  << "\"";
         }
         values->push_back(std::strtoll(token.c_str(), nullptr, 10));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
     return ::testing::AssertionSuccess();
 }
@@ -187,19 +182,20 @@ protected:
 
     HWND OpenSidesPick(int row) {
         PostButtonClick(Main(), kRowControlIds[row].sidesPick);
-        HWND popup = WaitForMenuPopup(Pid());
-        EXPECT_NE(popup, nullptr) << "no quick-pick popup after \"...\" on row " << row + 1;
+        HWND popup = nullptr;
+        EXPECT_TRUE(WaitForMenuPopup(Pid(), &popup)) << "no quick-pick popup after \"...\" on row " << row + 1;
         return popup;
     }
-    void WaitForPopupGone() {
-        EXPECT_TRUE(WaitForMenuPopupGone(Pid())) << "the quick-pick popup stays open";
+    ::testing::AssertionResult WaitForPopupGone() const {
+        if (WaitForMenuPopupGone(Pid())) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the quick-pick popup stayed open for " << Seconds(kDefaultWaitMs);
     }
     // Opens the popup of `row` and chooses the item at `position` (1 for the top) by keys.
     void PickSides(int row, int position) {
         ASSERT_NE(OpenSidesPick(row), nullptr);
         for (int i = 0; i < position; ++i) PostKey(Main(), VK_DOWN);
         PostKey(Main(), VK_RETURN);
-        WaitForPopupGone();
+        ASSERT_TRUE(WaitForPopupGone());
     }
 
     // Posts arrow presses to a spin's buddy edit and waits until they are handled.
@@ -227,12 +223,13 @@ TEST_F(DiceRowsTest, RowsStartAsOneSixSidedDieInRowOneWithSpinsOnTheirEdits) {
             const HWND spin = RowControl(r, s.spin);
             const HWND edit = RowControl(r, s.edit);
             ASSERT_NE(spin, nullptr) << "row " << r + 1 << " " << s.name << " spin";
-            EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), edit)
-                << "row " << r + 1 << " " << s.name << " spin's buddy";
-            const LRESULT range = SendMessageA(spin, UDM_GETRANGE, 0, 0);
+            LRESULT buddy = 0, range = 0, pos = 0;
+            ASSERT_TRUE(SendTimed(spin, UDM_GETBUDDY, 0, 0, &buddy));
+            ASSERT_TRUE(SendTimed(spin, UDM_GETRANGE, 0, 0, &range));
+            ASSERT_TRUE(SendTimed(spin, UDM_GETPOS, 0, 0, &pos));
+            EXPECT_EQ(reinterpret_cast<HWND>(buddy), edit) << "row " << r + 1 << " " << s.name << " spin's buddy";
             EXPECT_EQ(static_cast<short>(HIWORD(range)), s.minimum) << "row " << r + 1 << " " << s.name << " minimum";
             EXPECT_EQ(static_cast<short>(LOWORD(range)), s.maximum) << "row " << r + 1 << " " << s.name << " maximum";
-            const LRESULT pos = SendMessageA(spin, UDM_GETPOS, 0, 0);
             EXPECT_EQ(HIWORD(pos), 0) << "row " << r + 1 << " " << s.name << " spin has no valid position";
             EXPECT_EQ(static_cast<short>(LOWORD(pos)), s.start) << "row " << r + 1 << " " << s.name << " position";
             const LONG style = GetWindowLongA(spin, GWL_STYLE);
@@ -375,7 +372,7 @@ TEST_F(DiceRowsTest, QuickPickWithoutTargetOrDismissedChangesNothing) {
     ASSERT_NE(OpenSidesPick(1), nullptr);
     PostKey(Main(), VK_DOWN);
     PostKey(Main(), VK_ESCAPE);
-    WaitForPopupGone();
+    ASSERT_TRUE(WaitForPopupGone());
     ASSERT_TRUE(WaitForPostedWork(Main()));
     EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "after dismissing the popup of row 2";
 
@@ -402,7 +399,7 @@ TEST_F(DiceRowsTest, SidesPickOffersTheDieSizesInOrder) {
         SetText(sides, "3");
         ASSERT_NE(OpenSidesPick(4), nullptr);
         PostKey(Main(), VK_ESCAPE);
-        WaitForPopupGone();
+        ASSERT_TRUE(WaitForPopupGone());
         PostMenuCommand(Main(), id);
         ASSERT_TRUE(WaitForPostedWork(Main()));
         EXPECT_EQ(ReadText(sides), sizes[id - IDM_SIDES_4]) << "command " << id;

@@ -5,6 +5,7 @@
 // commctrl.h needs the types of windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -13,7 +14,9 @@
 
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/split_text.h"
 #include "tests/window/harness.h"
+#include "tests/window/window_view.h"
 
 namespace {
 
@@ -22,7 +25,6 @@ constexpr int kDialogFontPoints = 8;
 // The ID of a control that has none (IDC_STATIC, -1). A DIALOG template keeps IDs in 16 bits,
 // a DIALOGEX template in 32, so IDs are compared in their low 16 bits.
 constexpr int kNoId = 0xFFFF;
-constexpr int kRows = static_cast<int>(sizeof kRowControlIds / sizeof kRowControlIds[0]);
 constexpr int kRowY[kRows] = {18, 32, 47, 61, 75, 89};
 // Wine sizes an up-down control to a width of its own, whatever the template says. Without
 // UDS_ALIGNLEFT or UDS_ALIGNRIGHT it keeps the template's place; Windows keeps the template's
@@ -94,20 +96,6 @@ std::vector<ExpectedControl> MainWindowTemplate() {
 // The tab stops come first in the main window's template (rows, bottom line, "..." buttons);
 // their order is the tab order. Up-downs and static texts follow in an order of no consequence.
 constexpr std::size_t kMainTabStops = kRows * 8 + 5 + kRows;
-
-const ExpectedControl kAboutTemplate[] = {
-    {kNoId, "Static", SS_ICON, nullptr, 7, 7, 20, 20},
-    {kNoId, "Static", SS_ICON, nullptr, 158, 7, 20, 20},
-    {kNoId, "Static", SS_CENTER, nullptr, 54, 7, 78, 76},
-    {IDOK, "Button", kDefaultButton, "OK", 67, 89, 50, 14},
-};
-
-const ExpectedControl kAddConfigTemplate[] = {
-    {IDOK, "Button", kDefaultButton, "OK", 7, 34, 50, 14},
-    {IDCANCEL, "Button", kPushButton, "Cancel", 91, 34, 50, 14},
-    {kNoId, "Static", SS_LEFT, "Enter the name of the configuration:", 7, 7, 114, 8},
-    {IDC_CONFIG_NAME, "Edit", kTextEdit, "", 7, 16, 134, 14},
-};
 
 RECT Pixels(int x, int y, int cx, int cy) {
     const RECT units = {x, y, cx, cy};
@@ -286,22 +274,6 @@ void ExpectModalDialog(HWND dialog, HWND owner, const char* caption, int cx, int
     EXPECT_EQ(origin.y, ownerOrigin.y) << caption << " client origin";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    lines.push_back(line);
-    return lines;
-}
-
 // The control of the main window that holds the focus (an edit inside a control counts as it).
 int FocusedControlId(HWND mainWindow) {
     HWND focus = FocusedWindow(mainWindow);
@@ -312,18 +284,25 @@ int FocusedControlId(HWND mainWindow) {
 // Gives the focus to a control the way the dialog manager moves it.
 ::testing::AssertionResult FocusControl(HWND mainWindow, int id) {
     HWND control = GetDlgItem(mainWindow, id);
-    SendMessageTimeoutW(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, nullptr);
+    if (const auto sent = SendTimed(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); !sent) {
+        return sent;
+    }
     if (WaitUntil([&] { return FocusedControlId(mainWindow) == id; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "control " << id << " did not take the focus (it is on "
                                          << FocusedControlId(mainWindow) << ")";
 }
 
-// Presses Tab where the focus is and returns the control it moved to, or 0 when it did not move.
-int PressTab(HWND mainWindow) {
+// Presses Tab where the focus is and waits for the focus to move; *reached is the control it
+// moved to.
+::testing::AssertionResult PressTab(HWND mainWindow, int* reached) {
     HWND from = FocusedWindow(mainWindow);
+    *reached = 0;
     PostKey(from ? from : mainWindow, VK_TAB);
-    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) return 0;
-    return FocusedControlId(mainWindow);
+    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) {
+        return ::testing::AssertionFailure() << "Tab moved the focus nowhere within " << Seconds(kDefaultWaitMs);
+    }
+    *reached = FocusedControlId(mainWindow);
+    return ::testing::AssertionSuccess();
 }
 
 bool StillRuns(const VornakProcess& process) {
@@ -346,9 +325,9 @@ TEST_F(MainWindowTest, ConfigurationListDropsToTheTemplateHeightAndScrolls) {
     // More names than fit; the program keeps no record of these and is ended after the test.
     for (int i = 0; i < 30; ++i) {
         const std::wstring name = L"name " + std::to_wstring(100 + i);
-        SendMessageTimeoutW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 5000, nullptr);
+        ASSERT_TRUE(SendTimed(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
     }
-    SendMessageTimeoutW(combo, CB_SHOWDROPDOWN, TRUE, 0, SMTO_NORMAL, 5000, nullptr);
+    ASSERT_TRUE(SendTimed(combo, CB_SHOWDROPDOWN, TRUE, 0));
     HWND list = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (list = FindTopLevelWindow(Pid(), "ComboLBox")) != nullptr; }))
         << "the configuration list did not drop down within 10 s";
@@ -356,13 +335,13 @@ TEST_F(MainWindowTest, ConfigurationListDropsToTheTemplateHeightAndScrolls) {
     const RECT field = RectInClient(combo, Main());
     const RECT dropped = RectInClient(list, Main());
     const RECT want = Pixels(180, 107, 131, 78);
-    DWORD_PTR itemHeight = 0;
-    SendMessageTimeoutW(combo, CB_GETITEMHEIGHT, 0, 0, SMTO_NORMAL, 5000, &itemHeight);
+    LRESULT itemHeight = 0;
+    EXPECT_TRUE(SendTimed(combo, CB_GETITEMHEIGHT, 0, 0, &itemHeight));
     EXPECT_EQ(dropped.top, field.bottom) << "the list does not start below the field";
     EXPECT_LE(dropped.bottom, want.bottom) << "list " << Describe(dropped) << ", template " << Describe(want);
     EXPECT_GT(dropped.bottom, want.bottom - static_cast<long>(itemHeight) - 4)
         << "list " << Describe(dropped) << ", template " << Describe(want);
-    SendMessageTimeoutW(combo, CB_SHOWDROPDOWN, FALSE, 0, SMTO_NORMAL, 5000, nullptr);
+    EXPECT_TRUE(SendTimed(combo, CB_SHOWDROPDOWN, FALSE, 0));
 }
 
 TEST_F(MainWindowTest, IsCaptionedVornakAtTheScreenCornerWithAFixedSize) {
@@ -389,15 +368,15 @@ TEST_F(MainWindowTest, IsCaptionedVornakAtTheScreenCornerWithAFixedSize) {
                            {midX, frame.bottom - 1}, {frame.left, frame.top},       {frame.right - 1, frame.top},
                            {frame.left, frame.bottom - 1}, {frame.right - 1, frame.bottom - 1}};
     for (const POINT& at : edges) {
-        DWORD_PTR hit = 0;
-        ASSERT_TRUE(SendMessageTimeoutW(Main(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), SMTO_NORMAL, 5000, &hit));
+        LRESULT hit = 0;
+        ASSERT_TRUE(SendTimed(Main(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), &hit));
         EXPECT_FALSE(hit >= HTLEFT && hit <= HTBOTTOMRIGHT) << "the frame at " << at.x << "," << at.y
                                                           << " is a sizing grip (hit test " << hit << ")";
     }
 
     // Roll is the default button, which Enter presses.
-    DWORD_PTR defaultId = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(Main(), DM_GETDEFID, 0, 0, SMTO_NORMAL, 5000, &defaultId));
+    LRESULT defaultId = 0;
+    ASSERT_TRUE(SendTimed(Main(), DM_GETDEFID, 0, 0, &defaultId));
     EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
     EXPECT_EQ(LOWORD(defaultId), IDC_ROLL);
 }
@@ -410,7 +389,7 @@ TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     GetWindowRect(Main(), &before);
     auto chooseFromSystemMenu = [&](UINT letter, const char* item) {
         PostAltKey(Main(), VK_SPACE);
-        ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+Space opened no system menu before choosing " << item;
+        ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+Space opened no system menu before choosing " << item;
         PostKey(Main(), letter);
         ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "the system menu stayed open after choosing " << item;
         ASSERT_TRUE(WaitUntil([&] { return (GuiThreadInfoOf(Main()).flags & GUI_INMENUMODE) == 0; }))
@@ -420,7 +399,7 @@ TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     chooseFromSystemMenu('S', "Size");
     // The next menu opens only once the commands of the choices above are handled.
     PostAltKey(Main(), VK_SPACE);
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "the system menu did not open again"
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "the system menu did not open again"
                                                 << ((GuiThreadInfoOf(Main()).flags & GUI_INMOVESIZE)
                                                         ? " (the window is being sized)"
                                                         : "");
@@ -508,7 +487,7 @@ TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
 
 TEST_F(MainWindowTest, MenuBarOpensByItsKeysAndHelpAboutOpensTheAboutBox) {
     PostAltKey(Main(), 'F');
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+F opened no File menu";
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+F opened no File menu";
     PostKey(Main(), VK_ESCAPE);
     PostKey(Main(), VK_ESCAPE);
     ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "Escape did not close the File menu";
@@ -517,10 +496,10 @@ TEST_F(MainWindowTest, MenuBarOpensByItsKeysAndHelpAboutOpensTheAboutBox) {
     EXPECT_EQ(CountTopLevelWindows(Pid()), 1) << "the File menu left a window behind";
 
     PostAltKey(Main(), 'H');
-    ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "Alt+H opened no Help menu";
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+H opened no Help menu";
     PostKey(Main(), 'A');
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About (Alt+H, A) opened no window \"About Vornak\" within 10 s";
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About (Alt+H, A)";
     EXPECT_EQ(GetWindow(about, GW_OWNER), Main());
 }
 
@@ -538,8 +517,9 @@ TEST_F(MainWindowTest, TabVisitsTheTabStopsInTemplateOrder) {
     std::vector<int> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int from = visited.empty() ? controls[0].id : visited.back();
-        const int reached = PressTab(Main());
-        ASSERT_NE(reached, 0) << "Tab from control " << from << " moved the focus nowhere within 10 s";
+        int reached = 0;
+        ASSERT_TRUE(PressTab(Main(), &reached)) << "from control " << from;
+        ASSERT_NE(reached, 0) << "Tab from control " << from << " moved the focus out of the main window";
         visited.push_back(reached);
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -574,33 +554,6 @@ TEST_F(MainWindowTest, EscapeDoesNothing) {
     EXPECT_EQ(IsChecked(Control(IDC_ROLL_CHECK_1)), rollTicked);
 }
 
-TEST_F(MainWindowTest, AboutBoxMatchesItsTemplateAtTheClientOrigin) {
-    PostMenuCommand(Main(), IDM_ABOUT);
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
-    ExpectModalDialog(about, Main(), "About Vornak", 186, 110);
-    const std::vector<ExpectedControl> expected(std::begin(kAboutTemplate), std::end(kAboutTemplate));
-    ExpectControlsMatch(about, expected, expected.size());
-
-    const std::vector<HWND> children = ChildrenInTemplateOrder(about);
-    ASSERT_EQ(children.size(), expected.size());
-    for (int i = 0; i < 2; ++i) {
-        DWORD_PTR icon = 0;
-        SendMessageTimeoutW(children[i], STM_GETICON, 0, 0, SMTO_NORMAL, 5000, &icon);
-        EXPECT_NE(icon, 0u) << "icon " << i + 1 << " of the About box shows no icon";
-    }
-    const std::vector<std::string> lines = Lines(ReadText(children[2]));
-    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << ReadText(children[2]) << "\"";
-    EXPECT_EQ(lines[0], "Vornak");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "A gaming utility by");
-    EXPECT_NE(lines[3], "") << "the author's name line is empty";
-    EXPECT_NE(lines[4], "") << "the author's contact line is empty";
-    EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], "");
-    EXPECT_EQ(lines[7], "Build: 28 Jan 2000");
-}
-
 TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     struct Way {
         const char* name;
@@ -616,8 +569,8 @@ TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     for (const Way& way : ways) {
         SCOPED_TRACE(std::string("ending the About box with ") + way.name);
         PostMenuCommand(Main(), IDM_ABOUT);
-        HWND about = WaitForDialog(Pid(), "About Vornak");
-        ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
         // Keys go where the focus is, so wait until the box has taken it.
         ASSERT_TRUE(WaitUntil([&] { return GetAncestor(FocusedWindow(about), GA_ROOT) == about; }))
             << "the About box did not take the keyboard focus";
@@ -629,14 +582,81 @@ TEST_F(MainWindowTest, AboutBoxEndsByOkEnterEscapeAndTheCloseBox) {
     }
 }
 
-TEST_F(MainWindowTest, AddConfigurationDialogMatchesItsTemplateAtTheClientOrigin) {
-    PostButtonClick(Main(), IDC_CONFIG_ADD);
-    HWND dialog = WaitForDialog(Pid(), "Add Configuration");
-    ASSERT_NE(dialog, nullptr) << "Add opened no window \"Add Configuration\" within 10 s";
-    ExpectModalDialog(dialog, Main(), "Add Configuration", 148, 55);
-    const std::vector<ExpectedControl> expected(std::begin(kAddConfigTemplate), std::end(kAddConfigTemplate));
-    ExpectControlsMatch(dialog, expected, expected.size());
+// ---------------------------------------------------------------------------------------------
+
+// What the About box shows beyond its template: the program's icon twice and its text.
+void ExpectAboutBoxContent(HWND about) {
+    const std::vector<HWND> children = ChildrenInTemplateOrder(about);
+    ASSERT_GE(children.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        LRESULT icon = 0;
+        EXPECT_TRUE(SendTimed(children[i], STM_GETICON, 0, 0, &icon));
+        EXPECT_NE(icon, 0) << "icon " << i + 1 << " of the About box shows no icon";
+    }
+    std::string text = ReadText(children[2]);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::vector<std::string> lines = SplitText(text, '\n');
+    ASSERT_EQ(lines.size(), 8u) << "About text: \"" << text << "\"";
+    EXPECT_EQ(lines[0], "Vornak");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "A gaming utility by");
+    EXPECT_NE(lines[3], "") << "the author's name line is empty";
+    EXPECT_NE(lines[4], "") << "the author's contact line is empty";
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "Build: 28 Jan 2000");
 }
+
+// The program's modal dialogs: how each is opened, its template (client size and controls in
+// template order) and what else it must show.
+struct ModalDialog {
+    const char* testName;
+    const char* caption;
+    const char* openedBy;
+    void (*open)(HWND mainWindow);
+    int cx, cy;  // dialog units
+    std::vector<ExpectedControl> controls;
+    void (*expectContent)(HWND dialog);  // null when the template says it all
+};
+
+void PrintTo(const ModalDialog& dialog, std::ostream* out) { *out << dialog.caption; }
+
+const ModalDialog kModalDialogs[] = {
+    {"AboutBox", "About Vornak", "Help > About", [](HWND main) { PostMenuCommand(main, IDM_ABOUT); }, 186, 110,
+     {
+         {kNoId, "Static", SS_ICON, nullptr, 7, 7, 20, 20},
+         {kNoId, "Static", SS_ICON, nullptr, 158, 7, 20, 20},
+         {kNoId, "Static", SS_CENTER, nullptr, 54, 7, 78, 76},
+         {IDOK, "Button", kDefaultButton, "OK", 67, 89, 50, 14},
+     },
+     ExpectAboutBoxContent},
+    {"AddConfiguration", "Add Configuration", "the Add button",
+     [](HWND main) { PostButtonClick(main, IDC_CONFIG_ADD); }, 148, 55,
+     {
+         {IDOK, "Button", kDefaultButton, "OK", 7, 34, 50, 14},
+         {IDCANCEL, "Button", kPushButton, "Cancel", 91, 34, 50, 14},
+         {kNoId, "Static", SS_LEFT, "Enter the name of the configuration:", 7, 7, 114, 8},
+         {IDC_CONFIG_NAME, "Edit", kTextEdit, "", 7, 16, 134, 14},
+     },
+     nullptr},
+};
+
+class ModalDialogTest : public VornakTest, public ::testing::WithParamInterface<ModalDialog> {};
+
+TEST_P(ModalDialogTest, MatchesItsTemplateAtTheClientOrigin) {
+    const ModalDialog& want = GetParam();
+    want.open(Main());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), want.caption, &dialog)) << "after " << want.openedBy;
+    ExpectModalDialog(dialog, Main(), want.caption, want.cx, want.cy);
+    ASSERT_NO_FATAL_FAILURE(ExpectControlsMatch(dialog, want.controls, want.controls.size()));
+    if (want.expectContent) want.expectContent(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ModalDialogTest, ::testing::ValuesIn(kModalDialogs),
+                         [](const ::testing::TestParamInfo<ModalDialog>& info) {
+                             return std::string(info.param.testName);
+                         });
 
 // Pictures for the documentation: the main window with its frame after a roll of two rows, and
 // the About box, written to <build>/screenshots.
@@ -655,8 +675,8 @@ TEST_F(MainWindowTest, SavesPicturesOfTheMainWindowAndTheAboutBox) {
     EXPECT_TRUE(SaveWindowPng(Main(), folder + "main-window.png"));
 
     PostMenuCommand(Main(), IDM_ABOUT);
-    HWND about = WaitForDialog(Pid(), "About Vornak");
-    ASSERT_NE(about, nullptr) << "Help > About opened no window \"About Vornak\" within 10 s";
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), "About Vornak", &about)) << "after Help > About";
     EXPECT_TRUE(SaveWindowPng(about, folder + "about-box.png"));
 }
 
@@ -691,7 +711,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndWay{"FileExitByKeys", "File > Exit by its keys (Alt+F, X)",
                              [](HWND main, DWORD pid) {
                                  PostAltKey(main, 'F');
-                                 EXPECT_NE(WaitForMenuPopup(pid), nullptr) << "Alt+F opened no File menu";
+                                 EXPECT_TRUE(WaitForMenuPopup(pid)) << "Alt+F opened no File menu";
                                  PostKey(main, 'X');
                              }},
                       // What a click on the close box sends.

@@ -1,5 +1,6 @@
 #include "tests/window/window_view.h"
 
+#include "dice/text_field.h"
 #include "res/resource.h"
 #include "tests/window/harness.h"
 
@@ -37,6 +38,25 @@ RowView ReadRow(HWND mainWindow, int row) {
 RowsView ReadRows(HWND mainWindow) {
     RowsView rows;
     for (int r = 0; r < kRows; ++r) rows[r] = ReadRow(mainWindow, r);
+    return rows;
+}
+
+RowsView RowsOf(const ConfigRecord& record) {
+    RowsView rows;
+    for (int r = 0; r < kRowCount; ++r) {
+        const RowSetting& setting = record.rows[r];
+        rows[r].label = ReadTextField(setting.label).text;
+        rows[r].roll = setting.rollEnabled != 0;
+        rows[r].add = setting.addTogether != 0;
+        rows[r].count = std::to_string(setting.count);
+        rows[r].sides = std::to_string(setting.sides);
+        rows[r].modifier = std::to_string(setting.modifier);
+    }
+    return rows;
+}
+
+RowsView WithResults(RowsView rows, const std::string& tag) {
+    for (int r = 0; r < kRows; ++r) rows[r].results = tag + " " + std::to_string(r + 1);
     return rows;
 }
 

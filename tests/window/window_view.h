@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_record.h"
 #include "res/row_control_ids.h"
 
 constexpr int kRows = static_cast<int>(std::size(kRowControlIds));
@@ -33,6 +34,13 @@ std::array<RowField, kRowFields> FieldsOf(const RowView& row);
 
 RowView ReadRow(HWND mainWindow, int row);
 RowsView ReadRows(HWND mainWindow);
+static_assert(kRows == kRowCount, "a record holds the rows the window shows");
+
+// The rows as picking a stored record shows them: every Results empty.
+RowsView RowsOf(const ConfigRecord& record);
+// The rows with a Results text in each row, "<tag> <row number>", as a roll would leave one.
+RowsView WithResults(RowsView rows, const std::string& tag);
+
 // Types (pastes) every field and sets every box as a user would; Results gets its text as a
 // roll leaves it there.
 void ShowRows(HWND mainWindow, const RowsView& rows);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/icon/ico_image.h"
+#include "tools/icon/ico_image.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,0 +1,57 @@
+#include "tests/window/folders.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void RemoveFolderTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveFolderTree(path + "\\");
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+std::string TestProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    const std::size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+std::string MakeTempFolder(const char* name) {
+    char temp[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    const std::string root = std::string(temp, length) + "vornak-window-tests\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    const std::string folder = root + name + "\\";
+    RemoveFolderTree(folder);
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+        ADD_FAILURE() << "could not create the folder " << folder << " (error " << GetLastError() << ")";
+    }
+    return folder;
+}
+
+void CreateFoldersOf(const std::string& filePath) {
+    for (std::size_t at = filePath.find_first_of("\\/", 3); at != std::string::npos;
+         at = filePath.find_first_of("\\/", at + 1)) {
+        CreateDirectoryA(filePath.substr(0, at).c_str(), nullptr);
+    }
+}

@@ -1,0 +1,26 @@
+// Starting and ending vornak.exe. Every process started here is in a job that ends it, at the
+// latest, when this test program ends.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/window/wait.h"
+
+struct VornakProcess {
+    PROCESS_INFORMATION info{};
+    HWND mainWindow = nullptr;
+};
+
+// Starts vornak.exe from the test program's folder and waits for its main window and its
+// message loop. On failure the process is ended and the result (and *error, when given) says
+// why.
+[[nodiscard]] ::testing::AssertionResult StartVornak(VornakProcess& process, std::string* error = nullptr);
+// Terminates the process if it still runs, waits for it to end and closes its handles.
+void StopVornak(VornakProcess& process);
+// Waits for the process to end by itself and gives its exit code.
+[[nodiscard]] ::testing::AssertionResult WaitForExit(VornakProcess& process, DWORD* exitCode,
+                                                     DWORD timeoutMs = kDefaultWaitMs);
+// Fails when a process started here still runs, and ends every such process.
+[[nodiscard]] ::testing::AssertionResult NoStartedProcessLeft();

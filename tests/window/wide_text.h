@@ -1,0 +1,8 @@
+// Text between the UTF-16 messages of the window API and the tests' strings, in the ANSI code
+// page the program runs in.
+#pragma once
+
+#include <string>
+
+std::string Narrow(const wchar_t* text, int length);
+std::wstring Widen(const std::string& text);
