@@ -25,24 +25,25 @@ const Closer kClosers[] = {
     {"Quit", [](HWND main) { PostMenuCommand(main, IDC_QUIT); }},
 };
 
-// Opens a modal window and leaves it open; false (with a failure) when it did not come.
+// Opens a modal window and leaves it open.
 struct Modal {
     const char* what;
-    bool (*open)(const VornakProcess& process);
+    ::testing::AssertionResult (*open)(const VornakProcess& process);
 };
 
-bool AddConfigurationNamed(const VornakProcess& process, const char* name) {
+::testing::AssertionResult AddConfigurationNamed(const VornakProcess& process, const char* name) {
     PostButtonClick(process.mainWindow, IDC_CONFIG_ADD);
-    HWND dialog = WaitForDialog(process.info.dwProcessId, "Add Configuration");
-    if (!dialog) return false;
+    HWND dialog = nullptr;
+    if (auto opened = WaitForDialog(process.info.dwProcessId, "Add Configuration", &dialog); !opened) return opened;
     SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
     PostButtonClick(dialog, IDOK);
-    return WaitForDialogGone(process.info.dwProcessId, "Add Configuration") && WaitForPostedWork(process.mainWindow);
+    if (auto gone = WaitForDialogGone(process.info.dwProcessId, "Add Configuration"); !gone) return gone;
+    return WaitForPostedWork(process.mainWindow);
 }
 
-bool OpenDialogTitled(const VornakProcess& process, int command, const char* title) {
+::testing::AssertionResult OpenDialogTitled(const VornakProcess& process, int command, const char* title) {
     PostMenuCommand(process.mainWindow, command);
-    return WaitForDialog(process.info.dwProcessId, title) != nullptr;
+    return WaitForDialog(process.info.dwProcessId, title);
 }
 
 const Modal kModals[] = {
@@ -50,20 +51,21 @@ const Modal kModals[] = {
     {"the Add dialog",
      [](const VornakProcess& process) {
          PostButtonClick(process.mainWindow, IDC_CONFIG_ADD);
-         HWND dialog = WaitForDialog(process.info.dwProcessId, "Add Configuration");
-         if (dialog) SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "typed before the close");
-         return dialog != nullptr;
+         HWND dialog = nullptr;
+         auto opened = WaitForDialog(process.info.dwProcessId, "Add Configuration", &dialog);
+         if (opened) SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "typed before the close");
+         return opened;
      }},
     {"the Delete question",
      [](const VornakProcess& process) {
-         if (!AddConfigurationNamed(process, "doomed")) return false;
+         if (auto added = AddConfigurationNamed(process, "doomed"); !added) return added;
          PostMenuCommand(process.mainWindow, IDC_CONFIG_DELETE);
          return WaitUntil([&] { return FindMessageBox(process.info.dwProcessId) != nullptr; });
      }},
     {"the Save dialog",
      [](const VornakProcess& process) {
-         return AddConfigurationNamed(process, "kept") &&
-                OpenDialogTitled(process, IDM_SAVE_LIST, "Save Vornak Configuration");
+         if (auto added = AddConfigurationNamed(process, "kept"); !added) return added;
+         return OpenDialogTitled(process, IDM_SAVE_LIST, "Save Vornak Configuration");
      }},
     {"the Load dialog",
      [](const VornakProcess& process) { return OpenDialogTitled(process, IDM_LOAD_LIST, "Load Vornak Configuration"); }},
@@ -83,7 +85,7 @@ TEST(ClosingTest, ClosingDuringAModalWindowEndsTheProgramWithZero) {
             VornakProcess process;
             std::string error;
             ASSERT_TRUE(StartVornak(process, &error)) << error;
-            EXPECT_TRUE(modal.open(process)) << modal.what << " did not open";
+            EXPECT_TRUE(modal.open(process)) << "opening " << modal.what;
             closer.close(process.mainWindow);
             DWORD exitCode = STILL_ACTIVE;
             EXPECT_TRUE(WaitForExit(process, &exitCode)) << "the program did not end";

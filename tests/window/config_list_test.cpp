@@ -452,7 +452,9 @@ TEST_F(ConfigListWhileAskedTest, SecondDeleteIsIgnoredAndOnlyTheConfirmedRecordG
     ASSERT_NO_FATAL_FAILURE(Pick("B"));
     ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
     ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(IDC_CONFIG_DELETE, "a second Delete"));
-    EXPECT_EQ("Confirmation", AnswerMessageBox(Pid(), IDYES).caption);
+    MessageBoxSeen question;
+    ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
+    EXPECT_EQ("Confirmation", question.caption);
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
     EXPECT_EQ((Names{"A", "C"}), ComboItems()) << "only the confirmed B may go";
     EXPECT_EQ("C", SelectedName());
@@ -484,7 +486,9 @@ TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
     ASSERT_TRUE(WaitForPostedWork(Main()));
     EXPECT_NE("", ReadText(Control(kRowControlIds[0].results))) << "Roll did nothing while the question was open";
 
-    EXPECT_EQ("Confirmation", AnswerMessageBox(Pid(), IDYES).caption);
+    MessageBoxSeen question;
+    ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
+    EXPECT_EQ("Confirmation", question.caption);
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
     EXPECT_EQ(Names{"B"}, ComboItems()) << "only the confirmed A may go";
     EXPECT_EQ("B", SelectedName());

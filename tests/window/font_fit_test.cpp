@@ -103,8 +103,8 @@ TEST_F(FontFitTest, CountOf999AndSidesOf100FitTheirEdits) {
 
 TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
     PostButtonClick(Main(), IDC_CONFIG_ADD);
-    HWND dialog = WaitForDialog(Pid(), kAddTitle);
-    ASSERT_NE(nullptr, dialog) << "Add did not open its dialog";
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "Add did not open its dialog";
     std::vector<HWND> children;
     EnumChildWindows(dialog, CollectChildren, reinterpret_cast<LPARAM>(&children));
     HWND prompt = nullptr;

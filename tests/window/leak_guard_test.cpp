@@ -185,7 +185,8 @@ protected:
         ASSERT_TRUE(WaitForPostedWork(Main()));
     }
     void AnswerNotice(const char* caption, const char* text) const {
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
         ASSERT_EQ(box.caption, caption);
         ASSERT_EQ(box.text, text);
         ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
@@ -194,8 +195,8 @@ protected:
     void AddConfiguration(const std::string& name) const {
         const int before = ComboCount(Combo());
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), kAddTitle);
-        ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "the Add Configuration dialog did not open";
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
         ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
@@ -220,7 +221,8 @@ protected:
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ASSERT_EQ(SelectedConfigName(Main()), name);
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
-        const MessageBoxSeen question = AnswerMessageBox(Pid(), IDYES);
+        MessageBoxSeen question;
+        ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
         ASSERT_EQ(question.caption, "Confirmation");
         ASSERT_NO_FATAL_FAILURE(WaitForItemCount(kept));
         ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
@@ -240,7 +242,7 @@ protected:
     // Opens the "..." popup of the row and picks the size at `position` (1 for the top) by keys.
     void QuickPick(int row, int position, WorkDone& done) const {
         PostButtonClick(Main(), kRowControlIds[row].sidesPick);
-        ASSERT_NE(WaitForMenuPopup(Pid()), nullptr) << "no quick-pick popup on row " << row + 1;
+        ASSERT_TRUE(WaitForMenuPopup(Pid())) << "no quick-pick popup on row " << row + 1;
         for (int i = 0; i < position; ++i) PostKey(Main(), VK_DOWN);
         PostKey(Main(), VK_RETURN);
         ASSERT_TRUE(WaitForMenuPopupGone(Pid())) << "the quick-pick popup stays open";
@@ -253,8 +255,8 @@ protected:
 
     void About(WorkDone& done) const {
         PostMenuCommand(Main(), IDM_ABOUT);
-        HWND about = WaitForDialog(Pid(), kAboutTitle);
-        ASSERT_NE(about, nullptr) << "Help > About opened no About box";
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), kAboutTitle, &about)) << "Help > About opened no About box";
         PostButtonClick(about, IDOK);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); })) << "the About box stayed open";
         ++done.aboutBoxes;

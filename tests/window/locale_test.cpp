@@ -168,8 +168,8 @@ protected:
         SCOPED_TRACE("adding \"" + Hex(name) + "\"");
         const int before = ComboCount(Combo());
         PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = WaitForDialog(Pid(), kAddTitle);
-        ASSERT_NE(nullptr, dialog) << "Add did not open its dialog";
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "Add did not open its dialog";
         SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
         PostButtonClick(dialog, IDOK);
         ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
@@ -194,7 +194,8 @@ protected:
 
     void SaveTo(const std::string& path) {
         ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path));
-        const MessageBoxSeen box = AnswerMessageBox(Pid(), IDOK);
+        MessageBoxSeen box;
+        ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
         ASSERT_EQ("Configuration saved.", box.text);
         ASSERT_TRUE(WaitForPostedWork(Main()));
     }
