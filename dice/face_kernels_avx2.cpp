@@ -72,7 +72,7 @@ VORNAK_AVX2 std::uint64_t LaneTotal(__m256i sums) {
 }
 
 template <bool kMask>
-VORNAK_AVX2 std::uint64_t SumRounds(const LaneStart& start, std::uint32_t rounds, const FaceDivisor& die) {
+VORNAK_AVX2 std::uint64_t SumRounds(const LaneState& start, std::uint32_t rounds, const FaceDivisor& die) {
     const FaceRule rule = MakeFaceRule(die);
     const std::uint16_t* wide = WideLaneCarries();
     const __m256i step = _mm256_set1_epi16(static_cast<short>(kWideLaneMultiplier));
@@ -101,37 +101,44 @@ VORNAK_AVX2 std::uint64_t SumRounds(const LaneStart& start, std::uint32_t rounds
     return sum;
 }
 
-// Rounds until the list can take no more faces: returns how many were done.
 template <bool kMask>
-VORNAK_AVX2 std::uint32_t CollectRounds(const LaneStart& start, std::uint32_t rounds, const FaceDivisor& die,
-                                        TopFaces& top) {
+VORNAK_AVX2 VORNAK_NOINLINE LaneScan ScanRounds(LaneState& lanes, std::uint32_t rounds, const FaceDivisor& die,
+                                                std::uint32_t admit, std::uint16_t (&faces)[kWideLanes]) {
     const FaceRule rule = MakeFaceRule(die);
     const std::uint16_t* wide = WideLaneCarries();
     const __m256i step = _mm256_set1_epi16(static_cast<short>(kWideLaneMultiplier));
-    __m256i high0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start.high));
-    __m256i high1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start.high + 16));
-    std::uint32_t position = start.position;
+    __m256i high0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.high));
+    __m256i high1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.high + 16));
+    std::uint32_t position = lanes.position;
     // Faces are below 32768, so a signed comparison with admit - 1 finds those that may enter.
-    __m256i bar = _mm256_set1_epi16(static_cast<short>(top.admit - 1));
-    for (std::uint32_t round = 0; round < rounds; ++round) {
+    const __m256i bar = _mm256_set1_epi16(static_cast<short>(admit - 1));
+    LaneScan scan{rounds, 0};
+    for (std::uint32_t round = 0; round < rounds;) {
         const __m256i faces0 = FacesOf<kMask>(high0, rule);
         const __m256i faces1 = FacesOf<kMask>(high1, rule);
         const __m256i* carry = reinterpret_cast<const __m256i*>(wide + position);
         high0 = _mm256_add_epi16(_mm256_mullo_epi16(high0, step), _mm256_loadu_si256(carry));
         high1 = _mm256_add_epi16(_mm256_mullo_epi16(high1, step), _mm256_loadu_si256(carry + 1));
         position = (position + kWideLanes) % kLowCycleLength;
-        const __m256i enter = _mm256_or_si256(_mm256_cmpgt_epi16(faces0, bar), _mm256_cmpgt_epi16(faces1, bar));
-        if (_mm256_testz_si256(enter, enter)) continue;
-        alignas(32) std::uint16_t faces[kWideLanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(faces), faces0);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(faces + 16), faces1);
-        for (std::uint16_t face : faces) {
-            if (face >= top.admit) AdmitFace(top, face);
+        ++round;
+        const __m256i enter0 = _mm256_cmpgt_epi16(faces0, bar);
+        const __m256i enter1 = _mm256_cmpgt_epi16(faces1, bar);
+        const __m256i enter = _mm256_or_si256(enter0, enter1);
+        if (!_mm256_testz_si256(enter, enter)) {
+            // The byte pack works within each half of the register: the faces go in its order.
+            const __m256i low = _mm256_permute2x128_si256(faces0, faces1, 0x20);
+            const __m256i high = _mm256_permute2x128_si256(faces0, faces1, 0x31);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(faces), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(faces + 16), high);
+            const int bits = _mm256_movemask_epi8(_mm256_packs_epi16(enter0, enter1));
+            scan = LaneScan{round, static_cast<std::uint32_t>(bits)};
+            break;
         }
-        if (top.admit >= die.divisor) return round + 1;
-        bar = _mm256_set1_epi16(static_cast<short>(top.admit - 1));
     }
-    return rounds;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.high), high0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.high + 16), high1);
+    lanes.position = position;
+    return scan;
 }
 
 }  // namespace
@@ -141,7 +148,7 @@ std::uint64_t SumFacesAvx2(std::uint32_t& state, std::uint32_t count, const Face
     if (die.divisor < 2 || rounds == 0) return SumFacesOneByOne(state, count, die);
     const bool mask = IsPowerOfTwo(die.divisor);
     if (!mask && !ReciprocalExact(die)) return SumFacesOneByOne(state, count, die);
-    const LaneStart start = StartLanes(state);
+    const LaneState start = StartLanes(state);
     const std::uint64_t sum = mask ? SumRounds<true>(start, rounds, die) : SumRounds<false>(start, rounds, die);
     const std::uint32_t laned = rounds * kWideLanes;
     state = Advance(state, JumpAhead(laned));
@@ -156,9 +163,8 @@ void CollectTopFacesAvx2(std::uint32_t& state, std::uint32_t count, const FaceDi
     const bool mask = IsPowerOfTwo(die.divisor);
     if (!mask && !ReciprocalExact(die)) return CollectTopFacesOneByOne(state, count, die, top);
     const std::uint32_t end = Advance(state, JumpAhead(count));
-    const LaneStart start = StartLanes(state);
-    const std::uint32_t done = mask ? CollectRounds<true>(start, rounds, die, top)
-                                    : CollectRounds<false>(start, rounds, die, top);
+    LaneState lanes = StartLanes(state);
+    const std::uint32_t done = CollectFromScans(lanes, rounds, die, top, mask ? ScanRounds<true> : ScanRounds<false>);
     if (done == rounds) {  // not cut short: the last draws one by one
         state = Advance(state, JumpAhead(std::uint64_t{rounds} * kWideLanes));
         CollectTopFacesOneByOne(state, count - rounds * kWideLanes, die, top);

@@ -56,7 +56,7 @@ KernelPath& ChosenPath() {
 
 const char* KernelPathName(KernelPath path) {
     switch (path) {
-    case KernelPath::kChains: return "scalar chains";
+    case KernelPath::kChains: return "chains";
     case KernelPath::kSse2: return "SSE2";
     case KernelPath::kAvx2: return "AVX2";
     }

@@ -12,16 +12,21 @@
 // compiles the intrinsics of any unit without it.
 #if defined(__GNUC__) || defined(__clang__)
 #define VORNAK_TARGET(isa) __attribute__((target(isa)))
+#define VORNAK_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define VORNAK_TARGET(isa)
+#define VORNAK_NOINLINE __declspec(noinline)
 #else
 #define VORNAK_TARGET(isa)
+#define VORNAK_NOINLINE
 #endif
 
-struct LaneStart {
+struct LaneState {
     std::uint16_t high[kWideLanes];  // lane j: the high word of the state after j + 1 draws
     std::uint32_t position;          // cycle position of the low word that lane 0 holds
 };
 
-LaneStart StartLanes(std::uint32_t state);
+LaneState StartLanes(std::uint32_t state);
 
 // The kernels add up faces in 16-bit lanes, two faces per lane per round, and widen the lanes
 // to 32 bits (unsigned: a lane's sum may pass 32767) before they can overflow: this many rounds.
@@ -34,3 +39,21 @@ constexpr std::uint32_t kWideningsPerBlock = 16384;
 // A divisor that is a power of two (32768 included) takes the face as a mask of the high word;
 // any other needs the reciprocal, which the kernels check against every draw before use.
 constexpr bool IsPowerOfTwo(std::uint32_t divisor) { return (divisor & (divisor - 1)) == 0; }
+
+// A scan of rounds for faces that may enter a list: how many rounds it went through, and whether
+// the last of them holds such a face.
+struct LaneScan {
+    std::uint32_t rounds;
+    std::uint32_t entering;  // bit j set: faces[j] of the last round may enter (0: none found)
+};
+
+// Goes on from `lanes` through at most `rounds` rounds, stops after the first with a face of at
+// least `admit` and leaves that round's faces in `faces` (in any order) with the bits of those
+// that may enter. It calls nothing, so that its lanes stay in registers.
+using ScanRoundsKernel = LaneScan (*)(LaneState& lanes, std::uint32_t rounds, const FaceDivisor& die,
+                                      std::uint32_t admit, std::uint16_t (&faces)[kWideLanes]);
+
+// Offers the faces of the rounds that `scan` finds to the list until it can take no more;
+// returns how many rounds were done.
+std::uint32_t CollectFromScans(LaneState& lanes, std::uint32_t rounds, const FaceDivisor& die, TopFaces& top,
+                               ScanRoundsKernel scan);

@@ -80,7 +80,7 @@ struct Lanes {
     __m128i high0, high1, high2, high3;
 };
 
-VORNAK_SSE2 inline Lanes LoadLanes(const LaneStart& start) {
+VORNAK_SSE2 inline Lanes LoadLanes(const LaneState& start) {
     const __m128i* high = reinterpret_cast<const __m128i*>(start.high);
     return {_mm_loadu_si128(high), _mm_loadu_si128(high + 1), _mm_loadu_si128(high + 2), _mm_loadu_si128(high + 3)};
 }
@@ -94,7 +94,7 @@ VORNAK_SSE2 inline void NextRound(Lanes& lanes, const std::uint16_t* carries, __
 }
 
 template <bool kMask>
-VORNAK_SSE2 std::uint64_t SumRounds(const LaneStart& start, std::uint32_t rounds, const FaceDivisor& die) {
+VORNAK_SSE2 std::uint64_t SumRounds(const LaneState& start, std::uint32_t rounds, const FaceDivisor& die) {
     const FaceRule rule = MakeFaceRule(die);
     const std::uint16_t* wide = WideLaneCarries();
     const __m128i step = _mm_set1_epi16(static_cast<short>(kWideLaneMultiplier));
@@ -123,39 +123,47 @@ VORNAK_SSE2 std::uint64_t SumRounds(const LaneStart& start, std::uint32_t rounds
     return sum;
 }
 
-// Rounds until the list can take no more faces: returns how many were done.
+VORNAK_SSE2 inline void StoreLanes(const Lanes& lanes, std::uint16_t* high) {
+    __m128i* out = reinterpret_cast<__m128i*>(high);
+    _mm_storeu_si128(out, lanes.high0);
+    _mm_storeu_si128(out + 1, lanes.high1);
+    _mm_storeu_si128(out + 2, lanes.high2);
+    _mm_storeu_si128(out + 3, lanes.high3);
+}
+
 template <bool kMask>
-VORNAK_SSE2 std::uint32_t CollectRounds(const LaneStart& start, std::uint32_t rounds, const FaceDivisor& die,
-                                        TopFaces& top) {
+VORNAK_SSE2 VORNAK_NOINLINE LaneScan ScanRounds(LaneState& state, std::uint32_t rounds, const FaceDivisor& die,
+                                                std::uint32_t admit, std::uint16_t (&faces)[kWideLanes]) {
     const FaceRule rule = MakeFaceRule(die);
     const std::uint16_t* wide = WideLaneCarries();
     const __m128i step = _mm_set1_epi16(static_cast<short>(kWideLaneMultiplier));
-    Lanes lanes = LoadLanes(start);
-    std::uint32_t position = start.position;
+    Lanes lanes = LoadLanes(state);
+    std::uint32_t position = state.position;
     // Faces are below 32768, so a signed comparison with admit - 1 finds those that may enter.
-    __m128i bar = _mm_set1_epi16(static_cast<short>(top.admit - 1));
-    for (std::uint32_t round = 0; round < rounds; ++round) {
+    const __m128i bar = _mm_set1_epi16(static_cast<short>(admit - 1));
+    LaneScan scan{rounds, 0};
+    for (std::uint32_t round = 0; round < rounds;) {
         const __m128i faces0 = FacesOf<kMask>(lanes.high0, rule);
         const __m128i faces1 = FacesOf<kMask>(lanes.high1, rule);
         const __m128i faces2 = FacesOf<kMask>(lanes.high2, rule);
         const __m128i faces3 = FacesOf<kMask>(lanes.high3, rule);
         NextRound(lanes, wide + position, step);
         position = (position + kWideLanes) % kLowCycleLength;
-        const __m128i enter = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(faces0, bar), _mm_cmpgt_epi16(faces1, bar)),
-                                           _mm_or_si128(_mm_cmpgt_epi16(faces2, bar), _mm_cmpgt_epi16(faces3, bar)));
-        if (_mm_movemask_epi8(enter) == 0) continue;
-        alignas(16) std::uint16_t faces[kWideLanes];
-        _mm_store_si128(reinterpret_cast<__m128i*>(faces), faces0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(faces + 8), faces1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(faces + 16), faces2);
-        _mm_store_si128(reinterpret_cast<__m128i*>(faces + 24), faces3);
-        for (std::uint16_t face : faces) {
-            if (face >= top.admit) AdmitFace(top, face);
+        ++round;
+        const __m128i enter01 = _mm_packs_epi16(_mm_cmpgt_epi16(faces0, bar), _mm_cmpgt_epi16(faces1, bar));
+        const __m128i enter23 = _mm_packs_epi16(_mm_cmpgt_epi16(faces2, bar), _mm_cmpgt_epi16(faces3, bar));
+        const int bits = _mm_movemask_epi8(_mm_or_si128(enter01, enter23));
+        if (bits != 0) {
+            StoreLanes(Lanes{faces0, faces1, faces2, faces3}, faces);
+            const int bits01 = _mm_movemask_epi8(enter01);
+            const int bits23 = _mm_movemask_epi8(enter23);
+            scan = LaneScan{round, static_cast<std::uint32_t>(bits01) | static_cast<std::uint32_t>(bits23) << 16};
+            break;
         }
-        if (top.admit >= die.divisor) return round + 1;
-        bar = _mm_set1_epi16(static_cast<short>(top.admit - 1));
     }
-    return rounds;
+    StoreLanes(lanes, state.high);
+    state.position = position;
+    return scan;
 }
 
 }  // namespace
@@ -165,7 +173,7 @@ std::uint64_t SumFacesSse2(std::uint32_t& state, std::uint32_t count, const Face
     if (die.divisor < 2 || rounds == 0) return SumFacesOneByOne(state, count, die);
     const bool mask = IsPowerOfTwo(die.divisor);
     if (!mask && !ReciprocalExact(die)) return SumFacesOneByOne(state, count, die);
-    const LaneStart start = StartLanes(state);
+    const LaneState start = StartLanes(state);
     const std::uint64_t sum = mask ? SumRounds<true>(start, rounds, die) : SumRounds<false>(start, rounds, die);
     const std::uint32_t laned = rounds * kWideLanes;
     state = Advance(state, JumpAhead(laned));
@@ -180,9 +188,8 @@ void CollectTopFacesSse2(std::uint32_t& state, std::uint32_t count, const FaceDi
     const bool mask = IsPowerOfTwo(die.divisor);
     if (!mask && !ReciprocalExact(die)) return CollectTopFacesOneByOne(state, count, die, top);
     const std::uint32_t end = Advance(state, JumpAhead(count));
-    const LaneStart start = StartLanes(state);
-    const std::uint32_t done = mask ? CollectRounds<true>(start, rounds, die, top)
-                                    : CollectRounds<false>(start, rounds, die, top);
+    LaneState lanes = StartLanes(state);
+    const std::uint32_t done = CollectFromScans(lanes, rounds, die, top, mask ? ScanRounds<true> : ScanRounds<false>);
     if (done == rounds) {  // not cut short: the last draws one by one
         state = Advance(state, JumpAhead(std::uint64_t{rounds} * kWideLanes));
         CollectTopFacesOneByOne(state, count - rounds * kWideLanes, die, top);
