@@ -6,8 +6,9 @@
 
 namespace {
 
-// Below this many dice the set-up of a faster way costs more than it saves.
-constexpr std::uint32_t kOneByOneLimit = 512;
+// Below this many dice the set-up of a faster way costs more than it saves: a vector kernel
+// checks its reciprocal against every draw first (about 2 us with AVX2, 4 us with SSE2).
+constexpr std::uint32_t kOneByOneLimit = 4096;
 
 }  // namespace
 

@@ -125,7 +125,7 @@ void SmallCountsAroundTheLaneWidths(const std::vector<Way>& ways) {
 }
 
 void ThousandsAroundTheSwitchPoints(const std::vector<Way>& ways) {
-    const std::uint32_t counts[] = {511, 512, 513, 999, 4097, 32767, 32768, 32771, 65536 + 5};
+    const std::uint32_t counts[] = {511, 512, 513, 999, 4095, 4096, 4097, 32767, 32768, 32771, 65536 + 5};
     for (std::int32_t sides : kSides) {
         for (std::uint32_t seed : kSeeds) {
             for (std::uint32_t count : counts) ExpectWaysMatch(ways, seed, count, sides);
