@@ -56,7 +56,7 @@ void CollectTopFacesOneByOne(std::uint32_t& state, std::uint32_t count, const Fa
 // The faster ways, one per kind of CPU, each exact for every count. The CPU is asked once which
 // it can run, and the widest of them serves SumFaces and CollectTopFaces.
 enum class KernelPath {
-    kChains,  // scalar: a face table and a few 16-bit chains, for a CPU without vector registers
+    kChains,  // scalar: a face table and a few 16-bit chains, for a CPU without SSE2 (or not x86)
     kSse2,    // 32 lanes of 16 bits in four SSE2 registers
     kAvx2,    // 32 lanes of 16 bits in two AVX2 registers
 };

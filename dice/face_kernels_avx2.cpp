@@ -43,8 +43,9 @@ VORNAK_AVX2 inline __m256i FacesOf(__m256i high, const FaceRule& rule) {
     return _mm256_sub_epi16(draw, _mm256_mullo_epi16(quotient, rule.divisor));
 }
 
-// The reciprocal gives a remainder below the divisor for every draw: the quotient times the
-// divisor stays below twice the draw, so a wrong quotient cannot wrap back into range.
+// Whether the reciprocal leaves every draw a remainder below the divisor, which makes each
+// quotient exact: as the magic is below 2^16 and 2^shift above half the divisor, the quotient
+// times the divisor stays below twice the draw, so a quotient too high cannot wrap into range.
 VORNAK_AVX2 bool ReciprocalExact(const FaceDivisor& die) {
     const FaceRule rule = MakeFaceRule(die);
     __m256i draw = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);

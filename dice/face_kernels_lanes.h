@@ -40,8 +40,8 @@ constexpr std::uint32_t kWideningsPerBlock = 16384;
 // any other needs the reciprocal, which the kernels check against every draw before use.
 constexpr bool IsPowerOfTwo(std::uint32_t divisor) { return (divisor & (divisor - 1)) == 0; }
 
-// A scan of rounds for faces that may enter a list: how many rounds it went through, and whether
-// the last of them holds such a face.
+// A scan of rounds for faces that may enter a list: how many rounds it went through, and which
+// faces of the last of them may enter.
 struct LaneScan {
     std::uint32_t rounds;
     std::uint32_t entering;  // bit j set: faces[j] of the last round may enter (0: none found)

@@ -47,8 +47,9 @@ VORNAK_SSE2 inline bool AllZero(__m128i value) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(value, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// The reciprocal gives a remainder below the divisor for every draw: the quotient times the
-// divisor stays below twice the draw, so a wrong quotient cannot wrap back into range.
+// Whether the reciprocal leaves every draw a remainder below the divisor, which makes each
+// quotient exact: as the magic is below 2^16 and 2^shift above half the divisor, the quotient
+// times the divisor stays below twice the draw, so a quotient too high cannot wrap into range.
 VORNAK_SSE2 bool ReciprocalExact(const FaceDivisor& die) {
     const FaceRule rule = MakeFaceRule(die);
     __m128i draw = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
