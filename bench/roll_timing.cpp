@@ -115,8 +115,9 @@ int main() {
         const int wider = static_cast<int>(order[i]);
         if (!CpuRunsKernelPath(order[i]) || !CpuRunsKernelPath(order[i - 1])) continue;
         for (int c = 0; c < 3; ++c) {
-            std::printf("%-6s over %-6s %10ld dice d%-6ld %8.2f x\n", KernelPathName(order[i]), KernelPathName(order[i - 1]),
-                        static_cast<long>(cases[c].count), static_cast<long>(cases[c].sides), ratios[wider][c] / ratios[simpler][c]);
+            std::printf("%-6s over %-6s %10ld dice d%-6ld %8.2f x\n", KernelPathName(order[i]),
+                        KernelPathName(order[i - 1]), static_cast<long>(cases[c].count),
+                        static_cast<long>(cases[c].sides), ratios[wider][c] / ratios[simpler][c]);
         }
     }
     return 0;

@@ -90,7 +90,8 @@ VORNAK_AVX2 std::uint64_t SumRounds(const LaneState& start, std::uint32_t rounds
             __m256i sums16 = _mm256_setzero_si256();
             do {
                 const __m256i* carry = reinterpret_cast<const __m256i*>(wide + position);
-                sums16 = _mm256_add_epi16(sums16, _mm256_add_epi16(FacesOf<kMask>(high0, rule), FacesOf<kMask>(high1, rule)));
+                const __m256i faces = _mm256_add_epi16(FacesOf<kMask>(high0, rule), FacesOf<kMask>(high1, rule));
+                sums16 = _mm256_add_epi16(sums16, faces);
                 high0 = _mm256_add_epi16(_mm256_mullo_epi16(high0, step), _mm256_loadu_si256(carry));
                 high1 = _mm256_add_epi16(_mm256_mullo_epi16(high1, step), _mm256_loadu_si256(carry + 1));
                 position = (position + kWideLanes) % kLowCycleLength;

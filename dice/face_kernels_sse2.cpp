@@ -112,8 +112,10 @@ VORNAK_SSE2 std::uint64_t SumRounds(const LaneState& start, std::uint32_t rounds
             __m128i sumsA = _mm_setzero_si128();
             __m128i sumsB = _mm_setzero_si128();
             do {
-                sumsA = _mm_add_epi16(sumsA, _mm_add_epi16(FacesOf<kMask>(lanes.high0, rule), FacesOf<kMask>(lanes.high1, rule)));
-                sumsB = _mm_add_epi16(sumsB, _mm_add_epi16(FacesOf<kMask>(lanes.high2, rule), FacesOf<kMask>(lanes.high3, rule)));
+                const __m128i facesA = _mm_add_epi16(FacesOf<kMask>(lanes.high0, rule), FacesOf<kMask>(lanes.high1, rule));
+                const __m128i facesB = _mm_add_epi16(FacesOf<kMask>(lanes.high2, rule), FacesOf<kMask>(lanes.high3, rule));
+                sumsA = _mm_add_epi16(sumsA, facesA);
+                sumsB = _mm_add_epi16(sumsB, facesB);
                 NextRound(lanes, wide + position, step);
                 position = (position + kWideLanes) % kLowCycleLength;
             } while (--left != 0);
