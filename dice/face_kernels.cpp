@@ -6,17 +6,9 @@
 
 namespace {
 
-// Vector registers make the wide lanes the fastest way; without them (i686 by default) the
-// scalar chains are. Either gives the same results.
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2) || \
-    defined(__ARM_NEON) || defined(__aarch64__)
-constexpr bool kVectorUnit = true;
-#else
-constexpr bool kVectorUnit = false;
-#endif
-
-// Below this many dice the set-up of a faster way costs more than it saves.
-constexpr std::uint32_t kOneByOneLimit = 512;
+// Below this many dice the set-up of a faster way costs more than it saves: a vector kernel
+// checks its reciprocal against every draw first (about 2 us with AVX2, 4 us with SSE2).
+constexpr std::uint32_t kOneByOneLimit = 4096;
 
 }  // namespace
 
@@ -110,14 +102,10 @@ void CollectTopFacesOneByOne(std::uint32_t& state, std::uint32_t count, const Fa
 
 std::uint64_t SumFaces(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die) {
     if (count < kOneByOneLimit) return SumFacesOneByOne(state, count, die);
-    return kVectorUnit ? SumFacesWide(state, count, die) : SumFacesChains(state, count, die);
+    return KernelFor(ActiveKernelPath()).sum(state, count, die);
 }
 
 void CollectTopFaces(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top) {
     if (count < kOneByOneLimit) return CollectTopFacesOneByOne(state, count, die, top);
-    if (kVectorUnit) {
-        CollectTopFacesWide(state, count, die, top);
-    } else {
-        CollectTopFacesChains(state, count, die, top);
-    }
+    KernelFor(ActiveKernelPath()).collect(state, count, die, top);
 }

@@ -49,13 +49,46 @@ int ListTopFaces(const TopFaces& top, std::uint16_t (&faces)[kMaxShownValues]);
 std::uint64_t SumFaces(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
 void CollectTopFaces(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
 
-// The ways behind them, each exact for every count:
-// one draw at a time;
+// One draw at a time: the way for a few dice, and the one the others fall back on.
 std::uint64_t SumFacesOneByOne(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
 void CollectTopFacesOneByOne(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
-// kWideLanes lanes of 16-bit arithmetic, written for the compiler to vectorise;
-std::uint64_t SumFacesWide(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
-void CollectTopFacesWide(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
-// a face table with a few scalar chains, for machines without vector registers.
+
+// The faster ways, one per kind of CPU, each exact for every count. The CPU is asked once which
+// it can run, and the widest of them serves SumFaces and CollectTopFaces.
+enum class KernelPath {
+    kChains,  // scalar: a face table and a few 16-bit chains, for a CPU without SSE2 (or not x86)
+    kSse2,    // 32 lanes of 16 bits in four SSE2 registers
+    kAvx2,    // 32 lanes of 16 bits in two AVX2 registers
+};
+constexpr int kKernelPathCount = 3;
+
+using SumFacesKernel = std::uint64_t (*)(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
+using CollectTopFacesKernel = void (*)(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die,
+                                       TopFaces& top);
+struct FaceKernel {
+    SumFacesKernel sum;          // nullptr when this build has no such kernel
+    CollectTopFacesKernel collect;
+};
+
+const char* KernelPathName(KernelPath path);
+// Whether this build has the path and this CPU (and its operating system) can run it.
+bool CpuRunsKernelPath(KernelPath path);
+FaceKernel KernelFor(KernelPath path);
+KernelPath ActiveKernelPath();  // the widest the CPU runs, unless forced
+// For the tests and benchmarks: make SumFaces and CollectTopFaces use `path`. Returns false, and
+// changes nothing, when the CPU cannot run it.
+bool ForceKernelPath(KernelPath path);
+
 std::uint64_t SumFacesChains(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
 void CollectTopFacesChains(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
+
+#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
+#define VORNAK_X86_KERNELS 1
+// Only these functions use the wider instructions; call them only where CpuRunsKernelPath says so.
+std::uint64_t SumFacesSse2(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
+void CollectTopFacesSse2(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
+std::uint64_t SumFacesAvx2(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die);
+void CollectTopFacesAvx2(std::uint32_t& state, std::uint32_t count, const FaceDivisor& die, TopFaces& top);
+#else
+#define VORNAK_X86_KERNELS 0
+#endif

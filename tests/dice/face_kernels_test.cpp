@@ -82,71 +82,66 @@ Expected Reference(std::uint32_t seed, std::uint32_t count, std::int32_t sides) 
     return expected;
 }
 
-using SumKernel = std::uint64_t (*)(std::uint32_t&, std::uint32_t, const FaceDivisor&);
-using TopKernel = void (*)(std::uint32_t&, std::uint32_t, const FaceDivisor&, TopFaces&);
-
-struct Kernel {
-    const char* name;
-    SumKernel sum;
-    TopKernel top;
+// One way of rolling: a kernel called by name, or the dispatch that the engine calls.
+struct Way {
+    std::string name;
+    SumFacesKernel sum;
+    CollectTopFacesKernel collect;
 };
 
-const Kernel kKernels[] = {
-    {"one by one", SumFacesOneByOne, CollectTopFacesOneByOne},
-    {"wide", SumFacesWide, CollectTopFacesWide},
-    {"chains", SumFacesChains, CollectTopFacesChains},
-    {"chosen", SumFaces, CollectTopFaces},
-};
+void ExpectWayMatches(const Way& way, std::uint32_t seed, std::uint32_t count, const FaceDivisor& die,
+                      const Expected& expected) {
+    const std::string where = way.name + ": seed " + std::to_string(seed) + ", " + std::to_string(count) +
+                              " d " + std::to_string(die.divisor);
+    std::uint32_t state = seed;
+    EXPECT_EQ(way.sum(state, count, die), expected.sum) << where;
+    EXPECT_EQ(state, expected.end) << where << " (state after the sum)";
 
-void ExpectKernelsMatch(std::uint32_t seed, std::uint32_t count, std::int32_t sides) {
+    state = seed;
+    TopFaces top = EmptyTopFaces();
+    way.collect(state, count, die, top);
+    EXPECT_EQ(state, expected.end) << where << " (state after the list)";
+    std::uint16_t faces[kMaxShownValues];
+    const int listed = ListTopFaces(top, faces);
+    EXPECT_EQ(listed, top.held) << where;
+    EXPECT_EQ(std::vector<std::uint16_t>(faces, faces + listed), expected.top) << where;
+}
+
+void ExpectWaysMatch(const std::vector<Way>& ways, std::uint32_t seed, std::uint32_t count, std::int32_t sides) {
     const Expected expected = Reference(seed, count, sides);
-    const FaceDivisor die = MakeFaceDivisor(sides);
-    for (const Kernel& kernel : kKernels) {
-        const std::string where = std::string(kernel.name) + ": seed " + std::to_string(seed) + ", " +
-                                  std::to_string(count) + " d " + std::to_string(sides);
-        std::uint32_t state = seed;
-        EXPECT_EQ(kernel.sum(state, count, die), expected.sum) << where;
-        EXPECT_EQ(state, expected.end) << where << " (state after the sum)";
-
-        state = seed;
-        TopFaces top = EmptyTopFaces();
-        kernel.top(state, count, die, top);
-        EXPECT_EQ(state, expected.end) << where << " (state after the list)";
-        std::uint16_t faces[kMaxShownValues];
-        const int listed = ListTopFaces(top, faces);
-        EXPECT_EQ(listed, top.held) << where;
-        EXPECT_EQ(std::vector<std::uint16_t>(faces, faces + listed), expected.top) << where;
-    }
+    for (const Way& way : ways) ExpectWayMatches(way, seed, count, MakeFaceDivisor(sides), expected);
 }
 
 const std::int32_t kSides[] = {1, 2, 6, 7, 100, 999, 32767, 32768, 40000, -6, -40000, INT_MIN};
 const std::uint32_t kSeeds[] = {1u, 0xC0FFEEu, 0xFFFFFFFFu};
 
-TEST(FaceKernels, SmallCountsAroundTheLaneWidths) {
+void SmallCountsAroundTheLaneWidths(const std::vector<Way>& ways) {
     const std::uint32_t counts[] = {0, 1, 2, 3, 4, 5, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
     for (std::int32_t sides : kSides) {
         for (std::uint32_t seed : kSeeds) {
-            for (std::uint32_t count : counts) ExpectKernelsMatch(seed, count, sides);
+            for (std::uint32_t count : counts) ExpectWaysMatch(ways, seed, count, sides);
         }
     }
 }
 
-TEST(FaceKernels, ThousandsAroundTheSwitchPoints) {
-    const std::uint32_t counts[] = {511, 512, 513, 999, 4097, 32767, 32768, 32771, 65536 + 5};
+void ThousandsAroundTheSwitchPoints(const std::vector<Way>& ways) {
+    const std::uint32_t counts[] = {511, 512, 513, 999, 4095, 4096, 4097, 32767, 32768, 32771, 65536 + 5};
     for (std::int32_t sides : kSides) {
         for (std::uint32_t seed : kSeeds) {
-            for (std::uint32_t count : counts) ExpectKernelsMatch(seed, count, sides);
+            for (std::uint32_t count : counts) ExpectWaysMatch(ways, seed, count, sides);
         }
     }
 }
 
-TEST(FaceKernels, LargeCountsThatUseEveryChain) {
+void LargeCountsThatUseEveryChain(const std::vector<Way>& ways) {
     // The scalar chains start at 32768 + 2 * 65536 dice for a list and at 3 * 65536 for a sum;
-    // longer chains wrap around the carry table.
+    // longer chains wrap around the carry table. The lanes' 16-bit sums pass 32767 before they
+    // are widened, and near 32767 sides their 32-bit sums are added up in several blocks.
     const std::uint32_t counts[] = {163839, 163840, 163843, 196607, 196608, 196610, 3 * 131072 + 7, 1000003};
-    for (std::int32_t sides : {6, 100, 32767, 40000, INT_MIN}) {
-        for (std::uint32_t count : counts) ExpectKernelsMatch(0x5EED5EEDu + count, count, sides);
+    for (std::int32_t sides : {3, 6, 100, 999, 16385, 32767, 40000, INT_MIN}) {
+        for (std::uint32_t count : counts) ExpectWaysMatch(ways, 0x5EED5EEDu + count, count, sides);
     }
+    ExpectWaysMatch(ways, 77u, 3000017, 32767);
 }
 
 // A seed whose draw number `index` (from 0) is 32767, the highest face of any die that large.
@@ -157,21 +152,95 @@ std::uint32_t SeedWithHighestDrawAt(std::uint32_t index) {
     }
 }
 
-TEST(FaceKernels, TheFirstAndLastDiceCountToo) {
+void TheFirstAndLastDiceCountToo(const std::vector<Way>& ways) {
     // Lists of dice that far exceed 128 rarely need their first or last die; make them need it.
     const std::uint32_t counts[] = {33, 515, 32769, 32770, 32771, 65539, 196609, 196611, 3 * 196608 + 2};
     for (std::uint32_t count : counts) {
-        ExpectKernelsMatch(SeedWithHighestDrawAt(count - 1), count, 40000);
-        ExpectKernelsMatch(SeedWithHighestDrawAt(0), count, 40000);
+        ExpectWaysMatch(ways, SeedWithHighestDrawAt(count - 1), count, 40000);
+        ExpectWaysMatch(ways, SeedWithHighestDrawAt(0), count, 40000);
     }
 }
 
-TEST(FaceKernels, ManySeedsAtOneSize) {
+void ManySeedsAtOneSize(const std::vector<Way>& ways) {
     ReferenceGenerator seeds{2024};
     for (int i = 0; i < 40; ++i) {
         const std::uint32_t seed = (static_cast<std::uint32_t>(seeds.Next()) << 17) ^ static_cast<std::uint32_t>(seeds.Next());
-        ExpectKernelsMatch(seed, 40000 + static_cast<std::uint32_t>(i), i % 2 == 0 ? 20 : 32768);
+        ExpectWaysMatch(ways, seed, 40000 + static_cast<std::uint32_t>(i), i % 2 == 0 ? 20 : 32768);
     }
+}
+
+const std::vector<Way> kOneByOne = {{"one by one", SumFacesOneByOne, CollectTopFacesOneByOne}};
+
+TEST(FaceKernelsOneByOne, SmallCountsAroundTheLaneWidths) { SmallCountsAroundTheLaneWidths(kOneByOne); }
+TEST(FaceKernelsOneByOne, ThousandsAroundTheSwitchPoints) { ThousandsAroundTheSwitchPoints(kOneByOne); }
+TEST(FaceKernelsOneByOne, LargeCountsThatUseEveryChain) { LargeCountsThatUseEveryChain(kOneByOne); }
+TEST(FaceKernelsOneByOne, TheFirstAndLastDiceCountToo) { TheFirstAndLastDiceCountToo(kOneByOne); }
+TEST(FaceKernelsOneByOne, ManySeedsAtOneSize) { ManySeedsAtOneSize(kOneByOne); }
+
+// Each kernel path the CPU runs, called by name and through the dispatch forced onto it.
+class FaceKernelPath : public ::testing::TestWithParam<KernelPath> {
+protected:
+    void SetUp() override {
+        if (!CpuRunsKernelPath(GetParam())) {
+            GTEST_SKIP() << "this CPU (or build) cannot run the " << KernelPathName(GetParam()) << " kernels";
+        }
+        const FaceKernel kernel = KernelFor(GetParam());
+        ASSERT_NE(kernel.sum, nullptr);
+        ASSERT_NE(kernel.collect, nullptr);
+        chosen_ = ActiveKernelPath();
+        ASSERT_TRUE(ForceKernelPath(GetParam()));
+        ASSERT_EQ(ActiveKernelPath(), GetParam());
+        const std::string name = KernelPathName(GetParam());
+        ways_ = {{name, kernel.sum, kernel.collect}, {name + " through the dispatch", SumFaces, CollectTopFaces}};
+    }
+    void TearDown() override { ForceKernelPath(chosen_); }
+
+    std::vector<Way> ways_;
+    KernelPath chosen_ = KernelPath::kChains;
+};
+
+TEST_P(FaceKernelPath, SmallCountsAroundTheLaneWidths) { SmallCountsAroundTheLaneWidths(ways_); }
+TEST_P(FaceKernelPath, ThousandsAroundTheSwitchPoints) { ThousandsAroundTheSwitchPoints(ways_); }
+TEST_P(FaceKernelPath, LargeCountsThatUseEveryChain) { LargeCountsThatUseEveryChain(ways_); }
+TEST_P(FaceKernelPath, TheFirstAndLastDiceCountToo) { TheFirstAndLastDiceCountToo(ways_); }
+TEST_P(FaceKernelPath, ManySeedsAtOneSize) { ManySeedsAtOneSize(ways_); }
+
+TEST_P(FaceKernelPath, AReciprocalThatIsWrongForSomeDrawIsNotUsed) {
+    // One less than the right reciprocal of 7 gives 0 for the draw 7: the kernels must notice
+    // before they use it, and still give the exact faces.
+    FaceDivisor die = MakeFaceDivisor(7);
+    die.magic = static_cast<std::uint16_t>(die.magic - 1);
+    ASSERT_NE(QuotientOf(7, die.magic, die.shift), 1);
+    for (std::uint32_t count : {4097u, 100003u}) {
+        const Expected expected = Reference(99u, count, 7);
+        for (const Way& way : ways_) ExpectWayMatches(way, 99u, count, die, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, FaceKernelPath,
+                         ::testing::Values(KernelPath::kChains, KernelPath::kSse2, KernelPath::kAvx2),
+                         [](const ::testing::TestParamInfo<KernelPath>& info) {
+                             switch (info.param) {
+                             case KernelPath::kChains: return std::string("Chains");
+                             case KernelPath::kSse2: return std::string("Sse2");
+                             case KernelPath::kAvx2: return std::string("Avx2");
+                             }
+                             return std::string("Unknown");
+                         });
+
+TEST(FaceKernelDispatch, UsesTheWidestPathTheCpuRuns) {
+    KernelPath widest = KernelPath::kChains;
+    if (CpuRunsKernelPath(KernelPath::kSse2)) widest = KernelPath::kSse2;
+    if (CpuRunsKernelPath(KernelPath::kAvx2)) widest = KernelPath::kAvx2;
+    EXPECT_EQ(ActiveKernelPath(), widest) << KernelPathName(ActiveKernelPath());
+    EXPECT_TRUE(CpuRunsKernelPath(KernelPath::kChains));
+#if VORNAK_X86_KERNELS && (defined(__x86_64__) || defined(_M_X64))
+    EXPECT_TRUE(CpuRunsKernelPath(KernelPath::kSse2)) << "every x86-64 CPU has SSE2";
+#endif
+#if !VORNAK_X86_KERNELS
+    EXPECT_FALSE(CpuRunsKernelPath(KernelPath::kSse2));
+    EXPECT_FALSE(ForceKernelPath(KernelPath::kAvx2));
+#endif
 }
 
 }  // namespace
