@@ -1,7 +1,7 @@
 #include "app/about_box.h"
 
-#include "app/main_window_state.h"
 #include "res/resource.h"
+#include "ui/platform.h"
 
 void ShowAboutBox(HWND owner) {
     if (DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0) < 0) {

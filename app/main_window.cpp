@@ -83,15 +83,6 @@ void LookUpRowControls(HWND hwnd, MainWindowState* state) {
 
 }  // namespace
 
-MainWindowState* GetMainWindowState(HWND hwnd) {
-    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-}
-
-bool MainWindowStands(HWND hwnd) {
-    // The record is detached before it is freed, and only from a window being destroyed.
-    return IsWindow(hwnd) && GetMainWindowState(hwnd) != nullptr;
-}
-
 bool InitMainWindow(HWND hwnd) {
     auto* state = static_cast<MainWindowState*>(std::calloc(1, sizeof(MainWindowState)));
     if (!state) return false;

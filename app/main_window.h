@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/main_window_state.h"
+#include "ui/main_window_state.h"
 
 INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool InitMainWindow(HWND hwnd);

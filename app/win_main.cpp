@@ -3,8 +3,7 @@
 
 #include "app/main_window.h"
 #include "res/resource.h"
-
-HINSTANCE appInstance = nullptr;
+#include "ui/platform.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     appInstance = hInstance;

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/platform.h"
 #include "config/config_codec.h"
 #include "config/config_window.h"
 #include "config/file_replace.h"
 #include "dice/text_field.h"
+#include "ui/platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/main_window_state.h"
+#include "ui/main_window_state.h"
 
 // Fills the file dialog block shared by Load and Save; false when its name buffer cannot be had.
 bool InitFileDialog(HWND hwnd, MainWindowState* state);

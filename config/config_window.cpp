@@ -1,10 +1,10 @@
 #include "config/config_window.h"
 
-#include "app/platform.h"
 #include "config/config_list.h"
 #include "dice/dice_rows.h"
 #include "dice/text_field.h"
 #include "res/resource.h"
+#include "ui/platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/main_window_state.h"
+#include "ui/main_window_state.h"
 #include "config/config_record.h"
 
 // False (after telling the user) when there was no memory for the new array.

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/platform.h"
 #include "dice/number_text.h"
 #include "dice/roll_engine.h"
 #include "dice/text_field.h"
 #include "res/resource.h"
+#include "ui/platform.h"
 
 namespace {
 

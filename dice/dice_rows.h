@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "app/main_window_state.h"
+#include "ui/main_window_state.h"
 #include "dice/row_setting.h"
 
 constexpr std::size_t kRollNumberChars = 255;      // number characters read for a roll

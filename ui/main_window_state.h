@@ -1,4 +1,6 @@
-// The main window's state record, hung on the window's user-data slot.
+// The main window's state record, hung on the window's user-data slot. It lies beneath all the
+// window code, so that the dice rows, the configuration list and the main window itself share it
+// without the lower rooms including the top one.
 #pragma once
 
 #include <windows.h>
@@ -34,8 +36,6 @@ struct MainWindowState {
 };
 
 constexpr int kFileNameBufferSize = 256;
-
-extern HINSTANCE appInstance;
 
 // The record attached to the main window, or null before it is attached and after release.
 MainWindowState* GetMainWindowState(HWND hwnd);

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+// The module instance, set once by WinMain; dialog templates are loaded from it.
+extern HINSTANCE appInstance;
+
 // Message boxes carry no icon and are owned by the main window.
 void ShowErrorMessage(HWND owner, const char* text);   // caption "Error"
 void ShowNoticeMessage(HWND owner, const char* text);  // caption "Notice"

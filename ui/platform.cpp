@@ -1,6 +1,8 @@
-#include "app/platform.h"
+#include "ui/platform.h"
 
 #include "dice/whole_characters.h"
+
+HINSTANCE appInstance = nullptr;
 
 void ShowErrorMessage(HWND owner, const char* text) {
     MessageBoxA(owner, text, "Error", MB_OK);
