@@ -14,17 +14,30 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n=== %s\n' "$*"; }
 # Lines of figures the tests print (ctest shows a passing test's output only in its log).
 figures() { grep -h -E "$2" "$1/Testing/Temporary/LastTest.log" || true; }
+# Runs one tree's tests and adds its counts to the totals printed at the end.
+passed=0
+failed=0
+run_ctest() {
+  local tree=$1 summary
+  ctest --test-dir "$tree" --output-on-failure -j "$jobs" | tee "$tree/ctest-output.txt"
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$tree/ctest-output.txt" | tail -n 1)
+  local failures total
+  failures=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
+  passed=$((passed + total - failures))
+  failed=$((failed + failures))
+}
 
 step "native build and tests"
 cmake -S "$root" -B "$out/native" -G Ninja -DVORNAK_BENCH=ON >/dev/null
 cmake --build "$out/native" -j "$jobs"
-ctest --test-dir "$out/native" --output-on-failure -j "$jobs"
+run_ctest "$out/native"
 
 step "native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out/sanitize" -G Ninja \
   -DVORNAK_SANITIZE=ON -DVORNAK_FUZZ=ON -DVORNAK_BENCH=OFF >/dev/null
 cmake --build "$out/sanitize" -j "$jobs"
-ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
+run_ctest "$out/sanitize"
 figures "$out/sanitize" '^[0-9]+-bit fuzz run:'
 
 step "the same, built for i386: 32-bit sizes and the file-format fuzzer in the program's word size"
@@ -32,13 +45,13 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out/sanitize32" -G Ninja \
   -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
   -DVORNAK_SANITIZE=ON -DVORNAK_FUZZ=ON -DVORNAK_BENCH=OFF >/dev/null
 cmake --build "$out/sanitize32" -j "$jobs"
-ctest --test-dir "$out/sanitize32" --output-on-failure -j "$jobs"
+run_ctest "$out/sanitize32"
 figures "$out/sanitize32" '^[0-9]+-bit fuzz run:'
 
 step "32-bit Windows build and tests under Wine"
 cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
 cmake --build "$out/win" -j "$jobs"
-ctest --test-dir "$out/win" --output-on-failure -j "$jobs"
+run_ctest "$out/win"
 figures "$out/win" '^leak guard:'
 
 step "release package: two builds in two folders give the same bytes"
@@ -59,3 +72,6 @@ step "release package: two builds in two folders give the same bytes"
   cmp "$first/$package" "$second/$package"
   python3 "$root/tests/release/check_package.py" "$first/$package"
 )
+
+# Every CTest test of the four trees (a failure has stopped the script before this line).
+echo "tests: $passed passed, $failed failed"
