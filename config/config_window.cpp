@@ -1,6 +1,9 @@
 #include "config/config_window.h"
 
+#include <cstring>
+
 #include "app/platform.h"
+#include "config/config_combo_fill.h"
 #include "config/config_list.h"
 #include "dice/dice_rows.h"
 #include "dice/text_field.h"
@@ -44,15 +47,15 @@ bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record)
 void RefillConfigCombo(HWND hwnd, const MainWindowState* state, const char* nameToSelect) {
     HWND combo = ConfigCombo(hwnd);
     SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (std::int32_t i = 0; i < state->configCount; ++i) {
-        const ConfigRecord& record = state->configs[i];
-        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
-        if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
-    }
-    // The first item whose text begins with the name, ignoring case. An empty name begins every
-    // text, so it selects the first item, which Wine's list box would otherwise leave unselected.
-    if (nameToSelect[0] == '\0') {
+    const std::int32_t firstRecordItem = FillConfigCombo(combo, state->configs, state->configCount);
+    // The first record's exact name selects that record's own item: after a load it is the file's
+    // first record, whose name may also begin, or compare equal to, an item placed before it.
+    // Any other name selects the first item whose text begins with it, ignoring case. An empty
+    // name begins every text, so it selects the first item, which Wine's list box would otherwise
+    // leave unselected.
+    if (firstRecordItem >= 0 && std::strcmp(ReadTextField(state->configs[0].name).text, nameToSelect) == 0) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(firstRecordItem), 0);
+    } else if (nameToSelect[0] == '\0') {
         if (SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) SendMessageA(combo, CB_SETCURSEL, 0, 0);
     } else {
         SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(nameToSelect));
