@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
-          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb)
+          g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb locales)
+# Wine takes a program's ANSI code page from its Unix locale; the list box tests run under these.
+test_locales=(ja_JP.UTF-8 ru_RU.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,7 +20,13 @@ else
   need_i386=0
 fi
 
-if [[ ${#missing[@]} -eq 0 && $need_i386 -eq 0 ]]; then
+missing_locales=()
+for l in "${test_locales[@]}"; do
+  # locale -a spells UTF-8 as utf8.
+  locale -a 2>/dev/null | grep -qix "${l%.UTF-8}.utf8" || missing_locales+=("$l")
+done
+
+if [[ ${#missing[@]} -eq 0 && $need_i386 -eq 0 && ${#missing_locales[@]} -eq 0 ]]; then
   exit 0
 fi
 
@@ -33,11 +41,20 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 
-echo "install-deps: installing ${missing[*]}"
 if [[ $need_i386 -eq 1 ]]; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+if [[ ${#missing[@]} -gt 0 || $need_i386 -eq 1 ]]; then
+  echo "install-deps: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+if [[ ${#missing_locales[@]} -gt 0 ]]; then
+  echo "install-deps: generating the locales ${missing_locales[*]}"
+  for l in "${missing_locales[@]}"; do
+    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${sudo[@]}" locale-gen >/dev/null
+fi
 echo "install-deps: done"
