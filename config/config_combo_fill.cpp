@@ -15,7 +15,7 @@ constexpr DWORD kListBoxCompareFlags = NORM_IGNORECASE;
 
 // A name of N bytes is at most N characters, and one more for the NUL.
 constexpr int kWideNameChars = kNameFieldSize + 1;
-// Room for any one sort key: 36 characters give well under 200 bytes.
+// Room for any one sort key: the longest names give under 300 bytes.
 constexpr std::size_t kSortKeyRoom = 1024;
 
 // Frees a malloc'd block on every way out of a function.
