@@ -110,7 +110,7 @@ bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
         return false;
     }
     start = Now();
-    const std::int32_t first = AppendConfigItems(combo, state.configs, order.data(), state.configCount);
+    const std::int32_t first = AppendConfigItems(combo, state.configs, order.data(), state.configCount, 0);
     KeepBest(figures.fill, Now() - start);
     start = Now();
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(first), 0);
@@ -127,7 +127,7 @@ bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
     start = Now();
-    AddConfigItemsOneByOne(combo, state.configs, state.configCount);
+    AddConfigItemsOneByOne(combo, state.configs, state.configCount, 0);
     KeepBest(figures.oneByOne, Now() - start);
     SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
 

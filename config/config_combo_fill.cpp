@@ -86,12 +86,12 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
 }
 
 std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const std::int32_t* order,
-                               std::int32_t count) {
+                               std::int32_t count, std::int32_t wanted) {
     // Windows reserves the item array up front; Wine gives the reserve back at the first insert,
     // where it costs nothing.
     const std::int32_t textBytes = count < INT32_MAX / kNameFieldSize ? count * kNameFieldSize : INT32_MAX;
     SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
-    std::int32_t firstRecordItem = -1;
+    std::int32_t wantedItem = -1;
     for (std::int32_t p = 0; p < count; ++p) {
         const ConfigRecord& record = records[order[p]];
         // CB_INSERTSTRING puts the item at the end even in a sorted list box.
@@ -99,28 +99,29 @@ std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const st
                                            reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
         if (index < 0) continue;  // no memory for this item: it is left out, as CB_ADDSTRING leaves it
         SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
-        if (order[p] == 0) firstRecordItem = static_cast<std::int32_t>(index);
+        if (order[p] == wanted) wantedItem = static_cast<std::int32_t>(index);
     }
-    return firstRecordItem;
+    return wantedItem;
 }
 
-std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count) {
-    std::int32_t firstRecordItem = -1;
+std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count,
+                                    std::int32_t wanted) {
+    std::int32_t wantedItem = -1;
     for (std::int32_t i = 0; i < count; ++i) {
         const ConfigRecord& record = records[i];
         const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
         if (index < 0) continue;
         SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
-        if (i == 0) {
-            firstRecordItem = static_cast<std::int32_t>(index);
-        } else if (firstRecordItem >= 0 && index <= firstRecordItem) {
-            ++firstRecordItem;  // inserted in front of it
+        if (i == wanted) {
+            wantedItem = static_cast<std::int32_t>(index);
+        } else if (wantedItem >= 0 && index <= wantedItem) {
+            ++wantedItem;  // inserted in front of it
         }
     }
-    return firstRecordItem;
+    return wantedItem;
 }
 
-std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count) {
+std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted) {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     if (count <= 0) return -1;
     HeapBlock order;
@@ -128,6 +129,8 @@ std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32
         order.bytes = std::malloc(static_cast<std::size_t>(count) * sizeof(std::int32_t));
     }
     auto* sorted = static_cast<std::int32_t*>(order.bytes);
-    if (sorted && OrderConfigItems(combo, records, count, sorted)) return AppendConfigItems(combo, records, sorted, count);
-    return AddConfigItemsOneByOne(combo, records, count);
+    if (sorted && OrderConfigItems(combo, records, count, sorted)) {
+        return AppendConfigItems(combo, records, sorted, count, wanted);
+    }
+    return AddConfigItemsOneByOne(combo, records, count, wanted);
 }

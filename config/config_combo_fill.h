@@ -16,14 +16,15 @@
 bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t* order);
 
 // Appends one item per record, in `order`, each with the record's address as its data. Returns
-// the position of record 0's item, or -1 when it has none.
+// the position of record `wanted`'s item, or -1 when it has none.
 std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const std::int32_t* order,
-                               std::int32_t count);
+                               std::int32_t count, std::int32_t wanted);
 
 // Adds the records one at a time in array order, the list box finding each item's place.
-// Returns the position of record 0's item, or -1 when it has none.
-std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count);
+// Returns the position of record `wanted`'s item, or -1 when it has none.
+std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count,
+                                    std::int32_t wanted);
 
 // Empties the list box and puts one item per record into it, in the list box's own order, each
-// with the record's address as its data. Returns the position of record 0's item, or -1.
-std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count);
+// with the record's address as its data. Returns the position of record `wanted`'s item, or -1.
+std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted);

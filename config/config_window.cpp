@@ -47,17 +47,22 @@ bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record)
 void RefillConfigCombo(HWND hwnd, const MainWindowState* state, const char* nameToSelect) {
     HWND combo = ConfigCombo(hwnd);
     SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-    const std::int32_t firstRecordItem = FillConfigCombo(combo, state->configs, state->configCount);
-    // The first record's exact name selects that record's own item: after a load it is the file's
-    // first record, whose name may also begin, or compare equal to, an item placed before it.
-    // Any other name selects the first item whose text begins with it, ignoring case. An empty
-    // name begins every text, so it selects the first item, which Wine's list box would otherwise
-    // leave unselected.
-    if (firstRecordItem >= 0 && std::strcmp(ReadTextField(state->configs[0].name).text, nameToSelect) == 0) {
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(firstRecordItem), 0);
+    // The first record of exactly this name: after a load the file's first record, after Add the
+    // new one. Its own item is selected, as another name can begin with the same text, or compare
+    // equal to it, and stand before it.
+    std::int32_t named = -1;
+    for (std::int32_t i = 0; i < state->configCount && named < 0; ++i) {
+        if (std::strcmp(ReadTextField(state->configs[i].name).text, nameToSelect) == 0) named = i;
+    }
+    const std::int32_t namedItem = FillConfigCombo(combo, state->configs, state->configCount, named);
+    if (namedItem >= 0) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(namedItem), 0);
     } else if (nameToSelect[0] == '\0') {
+        // An empty name begins every text, so it selects the first item, which Wine's list box
+        // would otherwise leave unselected.
         if (SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) SendMessageA(combo, CB_SETCURSEL, 0, 0);
     } else {
+        // The first item whose text begins with the name, ignoring case.
         SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(nameToSelect));
     }
     SendMessageA(combo, WM_SETREDRAW, TRUE, 0);

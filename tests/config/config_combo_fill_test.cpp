@@ -184,10 +184,30 @@ TEST_F(ConfigComboFillTest, OrderByKeysIsTheSortedListBoxOwn) {
     std::vector<std::int32_t> order(records.size(), -1);
     ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()))
         << "no order by sort keys for these names: the fill would fall back to one item at a time";
-    const std::int32_t first = AppendConfigItems(filled.window, records.data(), order.data(), count);
+    const std::int32_t first = AppendConfigItems(filled.window, records.data(), order.data(), count, 0);
     ExpectListBoxOrder(filled.window, reference.window, records);
     EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
     EXPECT_GE(first, 0);
+}
+
+TEST_F(ConfigComboFillTest, EachWayOfFillingFindsTheWantedRecordsItem) {
+    const std::vector<ConfigRecord> records = RecordsForThisCodePage(5);
+    const auto count = static_cast<std::int32_t>(records.size());
+    std::vector<std::int32_t> order(records.size(), -1);
+    ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()));
+    for (std::int32_t wanted : {0, 1, count / 2, count - 1}) {
+        SCOPED_TRACE(wanted);
+        const ConfigRecord* record = &records[static_cast<std::size_t>(wanted)];
+        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
+        const std::int32_t appended = AppendConfigItems(filled.window, records.data(), order.data(), count, wanted);
+        EXPECT_EQ(appended, PlaceOf(filled.window, record));
+        const std::int32_t filledIn = FillConfigCombo(filled.window, records.data(), count, wanted);
+        EXPECT_EQ(filledIn, PlaceOf(filled.window, record));
+        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
+        const std::int32_t added = AddConfigItemsOneByOne(filled.window, records.data(), count, wanted);
+        EXPECT_EQ(added, PlaceOf(filled.window, record));
+    }
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count, -1), -1) << "no record wanted, no item";
 }
 
 TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
@@ -196,16 +216,16 @@ TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
     const auto count = static_cast<std::int32_t>(records.size());
     AddEachName(reference.window, records);
 
-    const std::int32_t first = FillConfigCombo(filled.window, records.data(), count);
+    const std::int32_t first = FillConfigCombo(filled.window, records.data(), count, 0);
     ExpectListBoxOrder(filled.window, reference.window, records);
     EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
     const std::vector<const ConfigRecord*> once = ItemRecords(filled.window);
 
-    FillConfigCombo(filled.window, other.data(), static_cast<std::int32_t>(other.size()));
-    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count), first);
+    FillConfigCombo(filled.window, other.data(), static_cast<std::int32_t>(other.size()), 0);
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count, 0), first);
     EXPECT_TRUE(ItemRecords(filled.window) == once) << "a second fill with the same records gave another order";
 
-    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), 0), -1);
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), 0, 0), -1);
     EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
 }
 
@@ -216,14 +236,14 @@ TEST_F(ConfigComboFillTest, OneByOneAddingFollowsTheFirstRecordsItem) {
     for (const char* name : names) records.push_back(MakeRecord(name, static_cast<int>(records.size())));
     AddEachName(reference.window, records);
 
-    const std::int32_t first = AddConfigItemsOneByOne(filled.window, records.data(), static_cast<std::int32_t>(records.size()));
+    const std::int32_t first = AddConfigItemsOneByOne(filled.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
     ExpectListBoxOrder(filled.window, reference.window, records);
     EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
 
     const std::vector<ConfigRecord> many = RecordsForThisCodePage(4);
     SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
     AddEachName(reference.window, many);
-    const std::int32_t firstOfMany = AddConfigItemsOneByOne(filled.window, many.data(), static_cast<std::int32_t>(many.size()));
+    const std::int32_t firstOfMany = AddConfigItemsOneByOne(filled.window, many.data(), static_cast<std::int32_t>(many.size()), 0);
     ExpectListBoxOrder(filled.window, reference.window, many);
     EXPECT_EQ(firstOfMany, PlaceOf(filled.window, &many[0]));
 }

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr char kLoadTitle[] = "Load Vornak Configuration";
+constexpr char kAddTitle[] = "Add Configuration";
 constexpr DWORD kLoadWaitMs = 60000;
 constexpr UINT kReadTimeoutMs = 5000;
 constexpr std::int32_t kManyRecords = 100000;
@@ -295,6 +296,25 @@ TEST_F(ConfigLoadTest, ManyRecordsShowInTheListBoxOwnOrderWithTheFirstSelected) 
                 static_cast<long>(kManyRecords), manyAgain * 1e3);
     std::printf("[ load time ]      1 record over %ld records:            %8.1f ms\n", static_cast<long>(kManyRecords),
                 oneAfterMany * 1e3);
+}
+
+TEST_F(ConfigLoadTest, AddSelectsTheNewNameWhereAnEqualNameStandsBeforeIt) {
+    // "\xE9lan" and "\xC9lan" compare equal and are no duplicates: they differ beyond ASCII case.
+    const std::string path = MakeTempFolder("config-load-add-equal") + "list.dcf";
+    const std::vector<ConfigRecord> records = {MakeRecord("\xE9lan", 0), MakeRecord("Zeta", 1)};
+    ASSERT_TRUE(WriteConfigFile(path, records, 2));
+    ASSERT_GE(TimedLoad(path), 0);
+    ASSERT_EQ(ComboCount(Combo()), 2);
+    EXPECT_EQ(SelectedConfigName(Main()), "\xE9lan");
+
+    PostButtonClick(Main(), IDC_CONFIG_ADD);
+    HWND dialog = WaitForDialog(Pid(), kAddTitle);
+    ASSERT_NE(dialog, nullptr) << "the Add Configuration dialog did not open";
+    SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "\xC9lan");
+    PostButtonClick(dialog, IDOK);
+    ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle));
+    ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == 3; })) << "the new name was not added";
+    EXPECT_EQ(SelectedConfigName(Main()), "\xC9lan") << "the new name is selected, not the one equal to it";
 }
 
 }  // namespace
