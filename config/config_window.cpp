@@ -1,5 +1,8 @@
 #include "config/config_window.h"
 
+#include <cstring>
+
+#include "config/config_combo_fill.h"
 #include "config/config_list.h"
 #include "dice/dice_rows.h"
 #include "dice/text_field.h"
@@ -44,17 +47,22 @@ bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record)
 void RefillConfigCombo(HWND hwnd, const MainWindowState* state, const char* nameToSelect) {
     HWND combo = ConfigCombo(hwnd);
     SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (std::int32_t i = 0; i < state->configCount; ++i) {
-        const ConfigRecord& record = state->configs[i];
-        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
-        if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+    // The first record of exactly this name: after a load the file's first record, after Add the
+    // new one. Its own item is selected, as another name can begin with the same text, or compare
+    // equal to it, and stand before it.
+    std::int32_t named = -1;
+    for (std::int32_t i = 0; i < state->configCount && named < 0; ++i) {
+        if (std::strcmp(ReadTextField(state->configs[i].name).text, nameToSelect) == 0) named = i;
     }
-    // The first item whose text begins with the name, ignoring case. An empty name begins every
-    // text, so it selects the first item, which Wine's list box would otherwise leave unselected.
-    if (nameToSelect[0] == '\0') {
+    const std::int32_t namedItem = FillConfigCombo(combo, state->configs, state->configCount, named);
+    if (namedItem >= 0) {
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(namedItem), 0);
+    } else if (nameToSelect[0] == '\0') {
+        // An empty name begins every text, so it selects the first item, which Wine's list box
+        // would otherwise leave unselected.
         if (SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0) SendMessageA(combo, CB_SETCURSEL, 0, 0);
     } else {
+        // The first item whose text begins with the name, ignoring case.
         SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(nameToSelect));
     }
     SendMessageA(combo, WM_SETREDRAW, TRUE, 0);

@@ -1,0 +1,251 @@
+// The one-pass fill of a real sorted list box, against the same list box filled the way it sorts
+// by itself: one CB_ADDSTRING per name. Run under the ANSI code pages of Western, Cyrillic and
+// Japanese Windows (VORNAK_EXPECT_CODE_PAGE names the one a run must have).
+#include "config/config_combo_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config_test_support.h"
+
+namespace {
+
+// Names that sort, fold or convert in unusual ways in each code page. Those that differ only in
+// case or accents compare equal or nearly so; some bytes are no character at all.
+const std::vector<std::string> kLatinNames = {
+    "\xC9lan", "\xE9lan", "ELAN", "elan", "Elan", "Zo\xEB", "zoe", "co-op", "coop", "co op", "O'Brien", "OBrien",
+    "stra\xDF" "e", "strasse", "\xC6sir", "aesir", "\xF1" "and\xFA", "nandu", "", "-", "--", "a\xAD", "\xA0x", "10", "9",
+    "2", "Ab", "aB", "ab", "ab", "\xDF", "\x9Cuvre", "OEUVRE", "\xFF", "\x9F", "_a", "\x96", "\x97", "~", "!",
+    "\x01x", "x\x7F", "\x81", "\x8D\x8F\x90\x9D",
+};
+const std::vector<std::string> kCyrillicNames = {
+    "\xC5\xEB\xEA\xE0", "\xE5\xEB\xEA\xE0", "\xA8\xEB\xEA\xE0", "\xB8\xEB\xEA\xE0", "\xDF\xE3\xEE\xE4\xE0",
+    "\xFF\xE1\xEB\xEE\xEA\xEE", "\xA5", "\xB4", "\xB2\xE2\xE0\xED", "\xBF", "\xDA", "\xFC", "Anna", "\xE0\xED\xED\xE0",
+    "\xC0\xED\xED\xE0", "\x96", "\xAD", "\x98", "\xCA\xEE\xF8\xEA\xE0-\xEC\xFB\xF8\xEA\xE0", "\xEA\xEE\xF8\xEA\xE0",
+};
+const std::vector<std::string> kJapaneseNames = {
+    "\x82\xA0\x82\xA2\x82\xA4", "\x83\x41\x83\x43\x83\x45", "\xB1\xB2\xB3", "\x8A\xBF\x8E\x9A",
+    "\x82\x60\x82\x61\x82\x62", "ABC", "abc", "\x81\x5B", "\x83\x4A\x81\x5B", "\x82\xA9\x82\xA0", "\x82\xA9", "\x83\x4A",
+    "\xB6", "\xB6\xDE", "\x83\x4B", "\x82\xAA", "\x82", "\x82 ", "\x81\x7F", "\xA0", "\xFD", "\x88\x9F\x88\x9F",
+};
+
+// Every name of the code page in several ASCII case forms, plus names of random bytes, in a
+// shuffled order whose first record has names that compare equal to it later in the list.
+std::vector<ConfigRecord> MakeRecords(const std::vector<std::string>& special, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> names;
+    for (const std::string& name : special) {
+        std::string upper = name;
+        std::string lower = name;
+        for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        names.insert(names.end(), {name, upper, lower, name + " 2", "x" + name});
+    }
+    for (int i = 0; i < 2000; ++i) {
+        std::string name(random() % 36, ' ');
+        for (char& c : name) c = static_cast<char>(1 + random() % 255);
+        names.push_back(name);
+    }
+    for (int i = 0; i < 200; ++i) names.push_back(names[random() % names.size()]);  // exact twins
+    // The longest name that has its NUL, and one that fills its field without one.
+    names.insert(names.end(), {std::string(35, 'q'), std::string(36, 'q'), std::string(36, 'Q') + "cut off"});
+    const std::string first = names[0];
+    std::shuffle(names.begin() + 1, names.end(), random);
+    EXPECT_EQ(names[0], first);
+
+    std::vector<ConfigRecord> records;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        records.push_back(MakeRecord(names[i].c_str(), static_cast<int>(i % 64)));
+    }
+    return records;
+}
+
+std::vector<ConfigRecord> RecordsForThisCodePage(std::uint32_t seed) {
+    switch (GetACP()) {
+    case 1251: return MakeRecords(kCyrillicNames, seed);
+    case 932: return MakeRecords(kJapaneseNames, seed);
+    default: return MakeRecords(kLatinNames, seed);
+    }
+}
+
+// A hidden sorted drop-down list, as the main window's "Configuration:" box is made.
+struct SortedCombo {
+    HWND window = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 200, 200,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SortedCombo() = default;
+    SortedCombo(const SortedCombo&) = delete;
+    SortedCombo& operator=(const SortedCombo&) = delete;
+    ~SortedCombo() { DestroyWindow(window); }
+};
+
+std::vector<std::wstring> ItemTexts(HWND combo) {
+    std::vector<std::wstring> texts;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[64] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+std::vector<const ConfigRecord*> ItemRecords(HWND combo) {
+    std::vector<const ConfigRecord*> data;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        data.push_back(reinterpret_cast<const ConfigRecord*>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+    }
+    return data;
+}
+
+std::wstring WideName(const ConfigRecord& record) {
+    char name[sizeof record.name + 1] = {};
+    std::memcpy(name, record.name, sizeof record.name);
+    WCHAR wide[64] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
+    return wide;
+}
+
+// The reference: the sorted list box placing each name itself, in array order.
+void AddEachName(HWND combo, const std::vector<ConfigRecord>& records) {
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (const ConfigRecord& record : records) {
+        char name[sizeof record.name + 1] = {};
+        std::memcpy(name, record.name, sizeof record.name);
+        ASSERT_GE(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)), 0);
+    }
+}
+
+// `combo` holds one item per record, each with the record's address and its name, in the
+// reference's order: at every place the same text or one the list box compares equal to it.
+void ExpectListBoxOrder(HWND combo, HWND reference, const std::vector<ConfigRecord>& records) {
+    const std::vector<std::wstring> texts = ItemTexts(combo);
+    const std::vector<std::wstring> expected = ItemTexts(reference);
+    ASSERT_EQ(texts.size(), records.size());
+    ASSERT_EQ(expected.size(), records.size());
+    const auto locale = static_cast<LCID>(SendMessageW(reference, CB_GETLOCALE, 0, 0));
+    int misplaced = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == expected[i]) continue;
+        if (CompareStringW(locale, NORM_IGNORECASE, texts[i].c_str(), -1, expected[i].c_str(), -1) == CSTR_EQUAL) continue;
+        if (++misplaced <= 5) ADD_FAILURE() << "item " << i << " differs from the list box's own order";
+    }
+    EXPECT_EQ(misplaced, 0);
+    std::vector<std::wstring> sortedTexts = texts;
+    std::vector<std::wstring> sortedExpected = expected;
+    std::sort(sortedTexts.begin(), sortedTexts.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_TRUE(sortedTexts == sortedExpected) << "the items are not the records' names";
+
+    const std::vector<const ConfigRecord*> data = ItemRecords(combo);
+    std::vector<bool> seen(records.size(), false);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::ptrdiff_t index = data[i] - records.data();
+        ASSERT_TRUE(index >= 0 && index < static_cast<std::ptrdiff_t>(records.size()) && !seen[index])
+            << "item " << i << " does not carry the address of a record of its own";
+        seen[index] = true;
+        EXPECT_EQ(WideName(records[index]), texts[i]) << "item " << i << " shows another record's name";
+    }
+}
+
+std::int32_t PlaceOf(HWND combo, const ConfigRecord* record) {
+    const std::vector<const ConfigRecord*> data = ItemRecords(combo);
+    const auto at = std::find(data.begin(), data.end(), record);
+    return at == data.end() ? -1 : static_cast<std::int32_t>(at - data.begin());
+}
+
+class ConfigComboFillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* expected = std::getenv("VORNAK_EXPECT_CODE_PAGE");
+        if (expected) {
+            ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)))
+                << "this run needs the ANSI code page " << expected << " (is the Unix locale installed?)";
+        }
+        ASSERT_NE(filled.window, nullptr);
+        ASSERT_NE(reference.window, nullptr);
+    }
+    SortedCombo filled;
+    SortedCombo reference;
+};
+
+TEST_F(ConfigComboFillTest, OrderByKeysIsTheSortedListBoxOwn) {
+    const std::vector<ConfigRecord> records = RecordsForThisCodePage(1);
+    const auto count = static_cast<std::int32_t>(records.size());
+    AddEachName(reference.window, records);
+
+    std::vector<std::int32_t> order(records.size(), -1);
+    ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()))
+        << "no order by sort keys for these names: the fill would fall back to one item at a time";
+    const std::int32_t first = AppendConfigItems(filled.window, records.data(), order.data(), count, 0);
+    ExpectListBoxOrder(filled.window, reference.window, records);
+    EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
+    EXPECT_GE(first, 0);
+}
+
+TEST_F(ConfigComboFillTest, EachWayOfFillingFindsTheWantedRecordsItem) {
+    const std::vector<ConfigRecord> records = RecordsForThisCodePage(5);
+    const auto count = static_cast<std::int32_t>(records.size());
+    std::vector<std::int32_t> order(records.size(), -1);
+    ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()));
+    for (std::int32_t wanted : {0, 1, count / 2, count - 1}) {
+        SCOPED_TRACE(wanted);
+        const ConfigRecord* record = &records[static_cast<std::size_t>(wanted)];
+        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
+        const std::int32_t appended = AppendConfigItems(filled.window, records.data(), order.data(), count, wanted);
+        EXPECT_EQ(appended, PlaceOf(filled.window, record));
+        const std::int32_t filledIn = FillConfigCombo(filled.window, records.data(), count, wanted);
+        EXPECT_EQ(filledIn, PlaceOf(filled.window, record));
+        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
+        const std::int32_t added = AddConfigItemsOneByOne(filled.window, records.data(), count, wanted);
+        EXPECT_EQ(added, PlaceOf(filled.window, record));
+    }
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count, -1), -1) << "no record wanted, no item";
+}
+
+TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
+    const std::vector<ConfigRecord> records = RecordsForThisCodePage(2);
+    const std::vector<ConfigRecord> other = RecordsForThisCodePage(3);
+    const auto count = static_cast<std::int32_t>(records.size());
+    AddEachName(reference.window, records);
+
+    const std::int32_t first = FillConfigCombo(filled.window, records.data(), count, 0);
+    ExpectListBoxOrder(filled.window, reference.window, records);
+    EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
+    const std::vector<const ConfigRecord*> once = ItemRecords(filled.window);
+
+    FillConfigCombo(filled.window, other.data(), static_cast<std::int32_t>(other.size()), 0);
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count, 0), first);
+    EXPECT_TRUE(ItemRecords(filled.window) == once) << "a second fill with the same records gave another order";
+
+    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), 0, 0), -1);
+    EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(ConfigComboFillTest, OneByOneAddingFollowsTheFirstRecordsItem) {
+    // Each later name sorts before the first record's, moving its item down.
+    const char* names[] = {"m", "z", "a", "M", "b", "\xE9", "m", "0", ""};
+    std::vector<ConfigRecord> records;
+    for (const char* name : names) records.push_back(MakeRecord(name, static_cast<int>(records.size())));
+    AddEachName(reference.window, records);
+
+    const std::int32_t first = AddConfigItemsOneByOne(filled.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
+    ExpectListBoxOrder(filled.window, reference.window, records);
+    EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
+
+    const std::vector<ConfigRecord> many = RecordsForThisCodePage(4);
+    SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
+    AddEachName(reference.window, many);
+    const std::int32_t firstOfMany = AddConfigItemsOneByOne(filled.window, many.data(), static_cast<std::int32_t>(many.size()), 0);
+    ExpectListBoxOrder(filled.window, reference.window, many);
+    EXPECT_EQ(firstOfMany, PlaceOf(filled.window, &many[0]));
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// File > Load Configuration List with files of many records, in the live window: the list holds
+// every record, the items read back (a sample: reading another process's list is slow) stand in
+// the sorted list box's own order (that of a sorted list box of this process given one name at a
+// time) and carry their own records, the file's first record is selected, and the same file
+// gives the same order on every load. The time each load takes, from the click on OK in the file
+// dialog until the window is idle again, is printed beside a one-record file's.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_codec.h"
+#include "config/config_record.h"
+#include "res/resource.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+
+namespace {
+
+constexpr char kLoadTitle[] = "Load Vornak Configuration";
+constexpr char kAddTitle[] = "Add Configuration";
+constexpr DWORD kLoadWaitMs = 60000;
+constexpr UINT kReadTimeoutMs = 5000;
+constexpr std::int32_t kManyRecords = 100000;
+constexpr std::int32_t kSomeRecords = 10000;
+
+// Names that fold, sort or convert in unusual ways, ANSI bytes of the Western code page.
+const char* const kAwkwardNames[] = {
+    "\xC9lan", "ELAN", "elan", "\xE9LAN", "Zo\xEB", "zoe", "co-op", "coop", "co op", "O'Brien", "OBrien",
+    "stra\xDF" "e", "strasse", "\xC6sir", "aesir", "", "-", "a\xAD", "\xA0x", "10", "9", "Ab", "aB", "ab",
+    "\x9Cuvre", "OEUVRE", "\xFF", "\x9F", "_a", "\x96", "~", "\x01x",
+    "abcdefghijklmnopqrstuvwxyz012345678", "abcdefghijklmnopqrstuvwxyz0123456789",  // the second has no NUL
+};
+
+// The record's name, and its first row labelled with its place in the file.
+ConfigRecord MakeRecord(const std::string& name, std::int32_t index) {
+    ConfigRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.name, name.data(), std::min(name.size(), sizeof record.name));
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = record.rows[r];
+        std::snprintf(row.label, sizeof row.label, "record %ld", static_cast<long>(index));
+        row.rollEnabled = 1;
+        row.addTogether = r % 2;
+        row.count = 1 + r;
+        row.sides = 6;
+    }
+    return record;
+}
+
+// The file's first record has names that compare equal to it further on; the rest are awkward
+// names, their twins, words in either case and names of random bytes, in no order.
+std::vector<ConfigRecord> MakeRecords() {
+    static const char* const words[] = {"Goblin", "orc", "Dragon", "\xE9lan", "Zombie", "hero", "LICH", "troll"};
+    std::mt19937 random(20261223u);
+    std::vector<std::string> names = {"\xE9lan"};
+    for (const char* name : kAwkwardNames) names.insert(names.end(), {name, name});
+    while (names.size() < static_cast<std::size_t>(kManyRecords)) {
+        std::string name;
+        if (random() % 4 == 0) {
+            name.resize(random() % 36);
+            for (char& c : name) c = static_cast<char>(1 + random() % 255);
+        } else {
+            name = std::string(words[random() % 8]) + " " + words[random() % 8] + " " + std::to_string(random() % 3000);
+        }
+        names.push_back(name);
+    }
+    std::shuffle(names.begin() + 1, names.end(), random);
+    std::vector<ConfigRecord> records;
+    records.reserve(names.size());
+    for (const std::string& name : names) records.push_back(MakeRecord(name, static_cast<std::int32_t>(records.size())));
+    return records;
+}
+
+bool WriteRecordsFile(const std::string& path, const std::vector<ConfigRecord>& records, std::int32_t count) {
+    std::vector<unsigned char> image(static_cast<std::size_t>(ConfigFileSize(count)));
+    if (!EncodeConfigFile(records.data(), count, image.data(), image.size())) return false;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+    return CloseHandle(file) && ok && written == image.size();
+}
+
+std::wstring WideName(const ConfigRecord& record) {
+    char name[sizeof record.name + 1] = {};
+    std::memcpy(name, record.name, sizeof record.name);
+    WCHAR wide[64] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
+    return wide;
+}
+
+// Some of a list box's items, read across processes (a few messages each, and a send to another
+// process is slow): each one's place, text and data.
+struct Items {
+    std::vector<int> places;
+    std::vector<std::wstring> texts;
+    std::vector<LRESULT> data;
+};
+
+bool SendFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kReadTimeoutMs, &answer)) return false;
+    *result = static_cast<LRESULT>(answer);
+    return true;
+}
+
+Items ReadItems(HWND combo, const std::vector<int>& places) {
+    Items items;
+    for (int place : places) {
+        WCHAR text[64] = {};
+        LRESULT length = CB_ERR;
+        LRESULT data = CB_ERR;
+        if (SendFor(combo, CB_GETLBTEXTLEN, place, 0, &length) && length >= 0 && length < 64) {
+            SendFor(combo, CB_GETLBTEXT, place, reinterpret_cast<LPARAM>(text), &length);
+        }
+        SendFor(combo, CB_GETITEMDATA, place, 0, &data);
+        items.places.push_back(place);
+        items.texts.emplace_back(text);
+        items.data.push_back(data);
+    }
+    return items;
+}
+
+// The first and last few hundred items, every 37th, and those around the selection.
+std::vector<int> SamplePlaces(int count, int selection) {
+    std::vector<int> places;
+    for (int i = 0; i < count; ++i) {
+        if (i < 300 || i >= count - 300 || i % 37 == 0 || (i >= selection - 50 && i <= selection + 50)) places.push_back(i);
+    }
+    return places;
+}
+
+// The order a sorted list box gives the names when it places each one itself.
+std::vector<std::wstring> ListBoxOwnOrder(const std::vector<ConfigRecord>& records, LCID* locale) {
+    std::vector<std::wstring> texts;
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 200, 200,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!combo) return texts;
+    *locale = static_cast<LCID>(SendMessageW(combo, CB_GETLOCALE, 0, 0));
+    SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+    for (const ConfigRecord& record : records) {
+        char name[sizeof record.name + 1] = {};
+        std::memcpy(name, record.name, sizeof record.name);
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[64] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    DestroyWindow(combo);
+    return texts;
+}
+
+// The record each item carries, by its place in the file: the program keeps the records in one
+// array that starts at `base`. -1 for data that is no record's address.
+std::vector<std::int32_t> RecordsOf(const Items& items, LRESULT base, std::size_t recordCount) {
+    std::vector<std::int32_t> indices;
+    constexpr auto kSize = static_cast<LRESULT>(sizeof(ConfigRecord));
+    for (LRESULT data : items.data) {
+        const LRESULT offset = data - base;
+        const bool inArray = offset >= 0 && offset % kSize == 0 && offset / kSize < static_cast<LRESULT>(recordCount);
+        indices.push_back(inArray ? static_cast<std::int32_t>(offset / kSize) : -1);
+    }
+    return indices;
+}
+
+class ConfigLoadTest : public VornakTest {
+protected:
+    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
+
+    // Chooses `path` in File > Load Configuration List; returns the seconds from the click on OK
+    // until the program has handled everything posted after it, or a negative time on failure.
+    double TimedLoad(const std::string& path) const {
+        PostMenuCommand(Main(), IDM_LOAD_LIST);
+        HWND dialog = nullptr;
+        HWND field = nullptr;
+        const bool opened = WaitForDialog(Pid(), kLoadTitle, &dialog) &&
+                            WaitUntil([&] { return (field = FileNameField(dialog)) != nullptr; });
+        if (!opened) {
+            ADD_FAILURE() << "no file dialog with a file-name field came for " << path;
+            return -1;
+        }
+        SetText(field, path);
+        const auto start = std::chrono::steady_clock::now();
+        PostButtonClick(dialog, IDOK);
+        if (!WaitForDialogGone(Pid(), kLoadTitle, kLoadWaitMs) || !WaitForPostedWork(Main(), kLoadWaitMs)) {
+            ADD_FAILURE() << "the load of " << path << " did not finish";
+            return -1;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(FindMessageBox(Pid()), nullptr) << "the load of " << path << " showed a message";
+        return seconds;
+    }
+
+    // The first row's label names the record the window shows.
+    void ExpectRowsOf(std::int32_t record) const {
+        const std::string label = "record " + std::to_string(record);
+        EXPECT_TRUE(WaitUntil([&] { return ReadRow(Main(), 0).label == label; }, 3000))
+            << "the rows show \"" << ReadRow(Main(), 0).label << "\" instead of " << label;
+    }
+
+    // Where the program's record array starts: picking an item shows its record's rows, whose
+    // label gives the record's place, and the item's data is its address.
+    LRESULT ArrayStart(int item) const {
+        LRESULT data = CB_ERR;
+        EXPECT_TRUE(SendFor(Combo(), CB_GETITEMDATA, item, 0, &data));
+        PickComboItem(Main(), Combo(), item);
+        EXPECT_TRUE(WaitForPostedWork(Main()));
+        long record = -1;
+        if (std::sscanf(ReadRow(Main(), 0).label.c_str(), "record %ld", &record) != 1) {
+            ADD_FAILURE() << "picking item " << item << " shows no record's rows";
+        }
+        return data - static_cast<LRESULT>(record) * static_cast<LRESULT>(sizeof(ConfigRecord));
+    }
+};
+
+TEST_F(ConfigLoadTest, ManyRecordsShowInTheListBoxOwnOrderWithTheFirstSelected) {
+    const std::string folder = MakeTempFolder("config-load-many");
+    const std::vector<ConfigRecord> records = MakeRecords();
+    const std::string one = folder + "one.dcf";
+    const std::string some = folder + "ten-thousand.dcf";
+    const std::string many = folder + "hundred-thousand.dcf";
+    ASSERT_TRUE(WriteRecordsFile(one, records, 1));
+    ASSERT_TRUE(WriteRecordsFile(some, records, kSomeRecords));
+    ASSERT_TRUE(WriteRecordsFile(many, records, kManyRecords));
+
+    // Every load below starts from a one-record list, but the last two.
+    const double oneFirst = TimedLoad(one);
+    ASSERT_EQ(ComboCount(Combo()), 1);
+    const double someSeconds = TimedLoad(some);
+    ASSERT_EQ(ComboCount(Combo()), kSomeRecords);
+    ExpectRowsOf(0);
+    const double oneAgain = TimedLoad(one);
+    ASSERT_EQ(ComboCount(Combo()), 1);
+    const double manySeconds = TimedLoad(many);
+    ASSERT_EQ(ComboCount(Combo()), kManyRecords);
+    ExpectRowsOf(0);  // the selected item's record
+    const int selection = ComboSelection(Combo());
+    ASSERT_GE(selection, 0);
+
+    LCID locale = 0;
+    const std::vector<std::wstring> expected = ListBoxOwnOrder(records, &locale);
+    ASSERT_EQ(expected.size(), records.size());
+    const std::vector<int> places = SamplePlaces(kManyRecords, selection);
+    const Items shown = ReadItems(Combo(), places);
+    int misplaced = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::wstring& want = expected[static_cast<std::size_t>(places[i])];
+        if (shown.texts[i] == want) continue;
+        // Names the list box compares equal may stand in either order.
+        if (CompareStringW(locale, NORM_IGNORECASE, shown.texts[i].c_str(), -1, want.c_str(), -1) == CSTR_EQUAL) continue;
+        if (++misplaced <= 5) ADD_FAILURE() << "item " << places[i] << " is out of the list box's own order";
+    }
+    EXPECT_EQ(misplaced, 0);
+
+    const std::vector<std::int32_t> recordOf = RecordsOf(shown, ArrayStart(kManyRecords - 1), records.size());
+    std::vector<bool> seen(records.size(), false);
+    int wrongData = 0;
+    for (std::size_t i = 0; i < recordOf.size(); ++i) {
+        const std::int32_t r = recordOf[i];
+        const bool ok = r >= 0 && !seen[static_cast<std::size_t>(r)] && WideName(records[static_cast<std::size_t>(r)]) == shown.texts[i];
+        if (r >= 0) seen[static_cast<std::size_t>(r)] = true;
+        if (!ok && ++wrongData <= 5) ADD_FAILURE() << "item " << places[i] << " does not carry its own record";
+    }
+    EXPECT_EQ(wrongData, 0) << "each item carries the address of the one record it shows";
+    const auto selected = std::find(places.begin(), places.end(), selection) - places.begin();
+    EXPECT_EQ(recordOf[static_cast<std::size_t>(selected)], 0) << "the file's first record is selected";
+
+    // The same file over the full list: the same order again, the first record selected.
+    const double manyAgain = TimedLoad(many);
+    EXPECT_EQ(ComboSelection(Combo()), selection);
+    ExpectRowsOf(0);
+    const Items again = ReadItems(Combo(), places);
+    EXPECT_TRUE(again.texts == shown.texts) << "a second load of the file shows another order";
+    EXPECT_TRUE(RecordsOf(again, ArrayStart(0), records.size()) == recordOf) << "a second load links the items to other records";
+    const double oneAfterMany = TimedLoad(one);
+    EXPECT_EQ(ComboCount(Combo()), 1);
+
+    const double baseline = std::min(oneFirst, oneAgain);
+    std::printf("[ load time ] one record, a one-record list before: %8.1f ms and %.1f ms\n", oneFirst * 1e3, oneAgain * 1e3);
+    std::printf("[ load time ] %6ld records, a one-record list before: %8.1f ms, %+8.1f ms beyond one record\n",
+                static_cast<long>(kSomeRecords), someSeconds * 1e3, (someSeconds - baseline) * 1e3);
+    std::printf("[ load time ] %6ld records, a one-record list before: %8.1f ms, %+8.1f ms beyond one record\n",
+                static_cast<long>(kManyRecords), manySeconds * 1e3, (manySeconds - baseline) * 1e3);
+    std::printf("[ load time ] %6ld records over %ld records:           %8.1f ms\n", static_cast<long>(kManyRecords),
+                static_cast<long>(kManyRecords), manyAgain * 1e3);
+    std::printf("[ load time ]      1 record over %ld records:            %8.1f ms\n", static_cast<long>(kManyRecords),
+                oneAfterMany * 1e3);
+}
+
+TEST_F(ConfigLoadTest, AddSelectsTheNewNameWhereAnEqualNameStandsBeforeIt) {
+    // "\xE9lan" and "\xC9lan" compare equal and are no duplicates: they differ beyond ASCII case.
+    const std::string path = MakeTempFolder("config-load-add-equal") + "list.dcf";
+    const std::vector<ConfigRecord> records = {MakeRecord("\xE9lan", 0), MakeRecord("Zeta", 1)};
+    ASSERT_TRUE(WriteRecordsFile(path, records, 2));
+    ASSERT_GE(TimedLoad(path), 0);
+    ASSERT_EQ(ComboCount(Combo()), 2);
+    EXPECT_EQ(SelectedConfigName(Main()), "\xE9lan");
+
+    PostButtonClick(Main(), IDC_CONFIG_ADD);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "the Add Configuration dialog did not open";
+    SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "\xC9lan");
+    PostButtonClick(dialog, IDOK);
+    ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle));
+    ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == 3; })) << "the new name was not added";
+    EXPECT_EQ(SelectedConfigName(Main()), "\xC9lan") << "the new name is selected, not the one equal to it";
+}
+
+}  // namespace
