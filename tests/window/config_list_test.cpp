@@ -17,8 +17,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The rows of the record of `seed`, Results tagged with `resultsTag` and the seed (empty: no
-// Results text).
+// The rows of the record made from the number `seed`, Results tagged with `resultsTag` and that
+// number (empty: no Results text).
 RowsView MakeRows(int seed, const std::string& resultsTag) {
     const RowsView rows = RowsOf(MakeRecord("", seed));
     return resultsTag.empty() ? rows : WithResults(rows, resultsTag + " " + std::to_string(seed));
