@@ -15,11 +15,15 @@ constexpr const char* kNoMemoryText = "There is not enough memory to change the 
 
 HWND ConfigCombo(HWND hwnd) { return GetDlgItem(hwnd, IDC_CONFIG_COMBO); }
 
+// A name as the list box shows it can be longer than its field: a double-byte code page shows a
+// name's incomplete last character as a two-byte stand-in.
+using ComboText = FieldText<2 * kNameFieldSize>;
+
 // Text of a list-box item, or the empty text when there is no such item or it would not fit.
-FieldText<kNameFieldSize> ComboItemText(HWND combo, LRESULT index) {
-    FieldText<kNameFieldSize> item{};
+ComboText ComboItemText(HWND combo, LRESULT index) {
+    ComboText item{};
     const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == CB_ERR || length > kNameFieldSize) return item;
+    if (length == CB_ERR || length > 2 * kNameFieldSize) return item;
     if (SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.text)) == CB_ERR) {
         item.text[0] = '\0';
     }
@@ -117,7 +121,7 @@ void DeleteSelectedConfig(HWND hwnd, MainWindowState* state) {
 
     const LRESULT itemCount = SendMessageA(combo, CB_GETCOUNT, 0, 0);
     const std::int32_t neighbour = NeighbourAfterDelete(static_cast<std::int32_t>(selection), static_cast<std::int32_t>(itemCount));
-    FieldText<kNameFieldSize> neighbourName{};
+    ComboText neighbourName{};
     if (neighbour >= 0) neighbourName = ComboItemText(combo, neighbour);
 
     if (state->configCount <= 0) return;

@@ -378,6 +378,28 @@ TEST_F(LocaleTest, FieldsEndingInALeadByteLoadShownAsTheSystemShowsThem) {
 
     ASSERT_NO_FATAL_FAILURE(SaveTo(folder + "again.dcf"));
     EXPECT_EQ(Hex(file), Hex(ReadFileBytes(folder + "again.dcf"))) << "the loaded list saved again";
+
+    // Delete selects the neighbour also when the list box shows it longer than its field.
+    const std::string fullOfLeads = "2" + std::string(kNameFieldSize - 1, '\x81');
+    std::string three = "DICE";
+    AppendInt32(three, 3);
+    for (const std::string& name : {std::string("0"), std::string("1"), fullOfLeads}) {
+        three += ZeroFilledField(name, kNameFieldSize);
+        for (int r = 0; r < kRowCount; ++r) {
+            three += ZeroFilledField(name, kLabelFieldSize);
+            for (const std::int32_t value : {1, 1, 2, 6, 0}) AppendInt32(three, value);
+        }
+    }
+    ASSERT_TRUE(WriteFileBytes(folder + "three.dcf", three));
+    ASSERT_NO_FATAL_FAILURE(LoadFrom(folder + "three.dcf", 3));
+    ASSERT_EQ((Names{"0", "1", ShownAs(fullOfLeads)}), ConfigNames(Main()));
+    ASSERT_NO_FATAL_FAILURE(Pick("1"));
+    PostButtonClick(Main(), IDC_CONFIG_DELETE);
+    ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == 2; })) << "Delete removed nothing";
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    EXPECT_EQ(Hex(ShownAs(fullOfLeads)), Hex(SelectedConfigName(Main()))) << "the neighbour after the deleted item";
+    EXPECT_EQ(Hex(ShownAs(fullOfLeads)), Hex(ReadText(Label(0)))) << "the neighbour's rows are shown";
 }
 
 }  // namespace
