@@ -64,14 +64,16 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
     return CommitReplace(&file) ? SaveResult::Saved : SaveResult::WriteFailed;
 }
 
-ConfigFileStatus LoadFromPath(const char* path, ConfigRecord** records, std::int32_t* count, bool* opened) {
+// Opens the file and reads it through the codec into *status; false, with errno set, when the
+// file cannot be opened.
+bool LoadFromPath(const char* path, ConfigFileStatus* status, ConfigRecord** records, std::int32_t* count) {
     FileHandle file;
     file.fd = _open(path, _O_RDONLY | _O_BINARY);
-    *opened = file.fd >= 0;
-    if (!*opened) return ConfigFileStatus::NotConfigFile;
+    if (file.fd < 0) return false;
     const long long length = _filelengthi64(file.fd);
     const ConfigByteSource source{&file.fd, ReadFromFile, length < 0 ? 0u : static_cast<std::uint64_t>(length)};
-    return ReadConfigFile(source, records, count);
+    *status = ReadConfigFile(source, records, count);
+    return true;
 }
 
 using FileDialogFn = BOOL(APIENTRY*)(LPOPENFILENAMEA);
@@ -149,9 +151,8 @@ void LoadConfigFile(HWND hwnd, MainWindowState* state) {
 
     ConfigRecord* records = nullptr;
     std::int32_t count = 0;
-    bool opened = false;
-    const ConfigFileStatus status = LoadFromPath(path, &records, &count, &opened);
-    if (!opened) {
+    ConfigFileStatus status = ConfigFileStatus::NotConfigFile;
+    if (!LoadFromPath(path, &status, &records, &count)) {
         ShowFormattedMessage(hwnd, "Could not open file '%s' for reading (%s)", "Notice", MB_OK, path, std::strerror(errno));
         return;
     }
