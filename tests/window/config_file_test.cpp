@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr char kSaveTitle[] = "Save Vornak Configuration";
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
-constexpr char kAddTitle[] = "Add Configuration";
+constexpr const char* kSaveTitle = kSaveDialogTitle;
+constexpr const char* kLoadTitle = kLoadDialogTitle;
 constexpr DWORD kFieldWaitMs = 3000;
 
 constexpr char kSavedText[] = "Configuration saved.";
@@ -175,16 +174,7 @@ protected:
         ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
     }
 
-    void AddConfiguration(const std::string& name) const {
-        const int before = ComboCount(Combo());
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "after pressing Add";
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        ASSERT_TRUE(WaitForItemCount(before + 1));
-    }
+    void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
@@ -195,14 +185,9 @@ protected:
     }
 
     // Chooses `path` in the file dialog the command opens (Cancel when path is null).
-    void RunFileCommand(int command, const char* title, const char* path) const {
-        PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path))
-            << "after File > " << (command == IDM_SAVE_LIST ? "Save" : "Load") << " Configuration List";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
-    }
-    void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path.c_str()); }
-    void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path.c_str()); }
+    void RunFileCommand(int command, const char* path) const { ASSERT_TRUE(::RunFileCommand(process_, command, path)); }
+    void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, path.c_str()); }
+    void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, path.c_str()); }
     void SaveSucceeds(const std::string& path) const {
         SaveAs(path);
         ExpectMessage("Notice", kSavedText);
@@ -380,7 +365,7 @@ TEST_F(ConfigFileTest, EmptyListIsNotSavedAndCancelledDialogsChangeNothing) {
 
     for (const auto& command : {std::make_pair(IDM_SAVE_LIST, kSaveTitle), std::make_pair(IDM_LOAD_LIST, kLoadTitle)}) {
         SCOPED_TRACE(command.second);
-        RunFileCommand(command.first, command.second, nullptr);
+        RunFileCommand(command.first, nullptr);
         ExpectNoOtherWindow();
         EXPECT_EQ(Describe(View()), Describe(before));
     }

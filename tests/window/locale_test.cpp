@@ -24,9 +24,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr char kAddTitle[] = "Add Configuration";
-constexpr char kSaveTitle[] = "Save Vornak Configuration";
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kRecordSize = sizeof(ConfigRecord);
 constexpr std::size_t kLabelOffset = offsetof(ConfigRecord, rows);  // row 1's label in a record
@@ -166,16 +163,7 @@ protected:
 
     void AddNamed(const std::string& name) {
         SCOPED_TRACE("adding \"" + Hex(name) + "\"");
-        const int before = ComboCount(Combo());
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "Add did not open its dialog";
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-        ASSERT_EQ(nullptr, FindMessageBox(Pid())) << "the name was refused";
-        ASSERT_EQ(before + 1, ComboCount(Combo())) << "the name was not added";
+        ASSERT_TRUE(AddConfiguration(process_, name));
     }
 
     void Pick(const std::string& name) {
@@ -186,14 +174,8 @@ protected:
         ASSERT_TRUE(WaitForPostedWork(Main()));
     }
 
-    void RunFileCommand(int command, const char* title, const std::string& path) {
-        PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path.c_str())) << "the \"" << title << "\" dialog did not open";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
-    }
-
     void SaveTo(const std::string& path) {
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path));
+        ASSERT_TRUE(RunFileCommand(process_, IDM_SAVE_LIST, path.c_str()));
         MessageBoxSeen box;
         ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
         ASSERT_EQ("Configuration saved.", box.text);
@@ -201,7 +183,7 @@ protected:
     }
 
     void LoadFrom(const std::string& path, int records) {
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path));
+        ASSERT_TRUE(RunFileCommand(process_, IDM_LOAD_LIST, path.c_str()));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ASSERT_EQ(nullptr, FindMessageBox(Pid())) << "loading " << path << " showed a message";
         ASSERT_EQ(records, ComboCount(Combo())) << "after loading " << path;
