@@ -20,6 +20,7 @@
 #include "config/config_codec.h"
 #include "config/config_record.h"
 #include "res/resource.h"
+#include "tests/support/wide_record_name.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
@@ -86,14 +87,6 @@ bool WriteRecordsFile(const std::string& path, const std::vector<ConfigRecord>& 
     DWORD written = 0;
     const BOOL ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
     return CloseHandle(file) && ok && written == image.size();
-}
-
-std::wstring WideName(const ConfigRecord& record) {
-    char name[sizeof record.name + 1] = {};
-    std::memcpy(name, record.name, sizeof record.name);
-    WCHAR wide[64] = {};
-    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
-    return wide;
 }
 
 // Some of a list box's items, read across processes (a few messages each, and a send to another
