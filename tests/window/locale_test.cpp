@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/window/harness.h"
+#include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -53,15 +54,8 @@ bool Representable(const std::wstring& text) {
 // What an ANSI control shows for these bytes, read back as ANSI: the system's own conversion
 // there and back (a lead byte with no trail byte becomes a character of its own).
 std::string ShownAs(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, &wide[0], size);
-    const int back = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(back), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, &out[0], back, nullptr, nullptr);
-    return out;
+    const std::wstring wide = Widen(bytes);
+    return Narrow(wide.data(), static_cast<int>(wide.size()));
 }
 
 std::string Hex(const std::string& bytes) {
