@@ -38,11 +38,6 @@ constexpr char kDamagedText[] = "The file is damaged: it holds fewer records tha
 
 std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
 
-void AppendInt32(std::string& out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-}
-
 std::string RecordImage(const ConfigRecord& record) {
     std::string out(record.name, sizeof record.name);
     for (const RowSetting& row : record.rows) {
@@ -69,30 +64,7 @@ std::string FileImage(const std::vector<ConfigRecord>& records) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Files on disk (Windows paths).
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const BOOL closed = CloseHandle(file);
-    return ok && closed && written == bytes.size();
-}
-
-// The whole file; *exists is false when it cannot be opened.
-std::string ReadFileBytes(const std::string& path, bool* exists = nullptr) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (exists) *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
-}
+// Files on disk (Windows paths; file_bytes.h writes and reads them whole).
 
 // Names of the entries of a folder (with its trailing backslash), sorted, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder) {

@@ -8,6 +8,7 @@
 //   keyboard.h     posted keys and the keyboard focus
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
+//   file_bytes.h   files written and read whole; little-endian fields of file images
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered
 //   folders.h      the test program's folder and fresh temporary folders
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
@@ -25,6 +26,7 @@
 #include "tests/window/clipboard.h"
 #include "tests/window/config_actions.h"
 #include "tests/window/controls.h"
+#include "tests/window/file_bytes.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
