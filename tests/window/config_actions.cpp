@@ -28,8 +28,10 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
     if (auto opened = OpenAddDialog(vornak, &dialog); !opened) return opened;
     SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
     PostButtonClick(dialog, IDOK);
-    if (auto gone = WaitForDialogGone(vornak.info.dwProcessId, kAddDialogTitle); !gone) {
-        return gone << " after OK with the name \"" << name << "\"";
+    // The window itself, not only its caption: a dialog is hidden before it is destroyed.
+    if (!WaitUntil([&] { return !IsWindow(dialog); })) {
+        return ::testing::AssertionFailure() << "the Add Configuration dialog was still open " << Seconds(kDefaultWaitMs)
+                                             << " after OK with the name \"" << name << "\"";
     }
     return ::testing::AssertionSuccess();
 }

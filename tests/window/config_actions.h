@@ -16,7 +16,7 @@ constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
 
 // Presses Add and waits for its dialog, which it hands out through `dialog` (null allowed).
 [[nodiscard]] ::testing::AssertionResult OpenAddDialog(const VornakProcess& vornak, HWND* dialog = nullptr);
-// Presses Add, types `name` into the dialog and presses OK; the dialog is closed on success.
+// Presses Add, types `name` into the dialog and presses OK; the dialog is destroyed on success.
 // Whether the name was taken is left to the caller (a refused name brings a message box).
 [[nodiscard]] ::testing::AssertionResult SubmitConfigurationName(const VornakProcess& vornak, const std::string& name);
 // Adds a configuration named `name` through the Add dialog and checks that it was taken: once
