@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config_test_support.h"
+#include "tests/support/wide_record_name.h"
 
 namespace {
 
@@ -103,14 +104,6 @@ std::vector<const ConfigRecord*> ItemRecords(HWND combo) {
         data.push_back(reinterpret_cast<const ConfigRecord*>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
     }
     return data;
-}
-
-std::wstring WideName(const ConfigRecord& record) {
-    char name[sizeof record.name + 1] = {};
-    std::memcpy(name, record.name, sizeof record.name);
-    WCHAR wide[64] = {};
-    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
-    return wide;
 }
 
 // The reference: the sorted list box placing each name itself, in array order.

@@ -31,16 +31,6 @@ struct Modal {
     ::testing::AssertionResult (*open)(const VornakProcess& process);
 };
 
-::testing::AssertionResult AddConfigurationNamed(const VornakProcess& process, const char* name) {
-    PostButtonClick(process.mainWindow, IDC_CONFIG_ADD);
-    HWND dialog = nullptr;
-    if (auto opened = WaitForDialog(process.info.dwProcessId, "Add Configuration", &dialog); !opened) return opened;
-    SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-    PostButtonClick(dialog, IDOK);
-    if (auto gone = WaitForDialogGone(process.info.dwProcessId, "Add Configuration"); !gone) return gone;
-    return WaitForPostedWork(process.mainWindow);
-}
-
 ::testing::AssertionResult OpenDialogTitled(const VornakProcess& process, int command, const char* title) {
     PostMenuCommand(process.mainWindow, command);
     return WaitForDialog(process.info.dwProcessId, title);
@@ -50,25 +40,24 @@ const Modal kModals[] = {
     // A name typed and not yet confirmed: a command that went on would add it.
     {"the Add dialog",
      [](const VornakProcess& process) {
-         PostButtonClick(process.mainWindow, IDC_CONFIG_ADD);
          HWND dialog = nullptr;
-         auto opened = WaitForDialog(process.info.dwProcessId, "Add Configuration", &dialog);
+         auto opened = OpenAddDialog(process, &dialog);
          if (opened) SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "typed before the close");
          return opened;
      }},
     {"the Delete question",
      [](const VornakProcess& process) {
-         if (auto added = AddConfigurationNamed(process, "doomed"); !added) return added;
+         if (auto added = AddConfiguration(process, "doomed"); !added) return added;
          PostMenuCommand(process.mainWindow, IDC_CONFIG_DELETE);
          return WaitUntil([&] { return FindMessageBox(process.info.dwProcessId) != nullptr; });
      }},
     {"the Save dialog",
      [](const VornakProcess& process) {
-         if (auto added = AddConfigurationNamed(process, "kept"); !added) return added;
-         return OpenDialogTitled(process, IDM_SAVE_LIST, "Save Vornak Configuration");
+         if (auto added = AddConfiguration(process, "kept"); !added) return added;
+         return OpenDialogTitled(process, IDM_SAVE_LIST, kSaveDialogTitle);
      }},
     {"the Load dialog",
-     [](const VornakProcess& process) { return OpenDialogTitled(process, IDM_LOAD_LIST, "Load Vornak Configuration"); }},
+     [](const VornakProcess& process) { return OpenDialogTitled(process, IDM_LOAD_LIST, kLoadDialogTitle); }},
     {"the About box",
      [](const VornakProcess& process) { return OpenDialogTitled(process, IDM_ABOUT, "About Vornak"); }},
 };

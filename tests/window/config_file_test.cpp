@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr char kSaveTitle[] = "Save Vornak Configuration";
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
-constexpr char kAddTitle[] = "Add Configuration";
+constexpr const char* kSaveTitle = kSaveDialogTitle;
+constexpr const char* kLoadTitle = kLoadDialogTitle;
 constexpr DWORD kFieldWaitMs = 3000;
 
 constexpr char kSavedText[] = "Configuration saved.";
@@ -38,11 +37,6 @@ constexpr char kDamagedText[] = "The file is damaged: it holds fewer records tha
 // Records and file images, built by the test.
 
 std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
-
-void AppendInt32(std::string& out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-}
 
 std::string RecordImage(const ConfigRecord& record) {
     std::string out(record.name, sizeof record.name);
@@ -70,30 +64,7 @@ std::string FileImage(const std::vector<ConfigRecord>& records) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Files on disk (Windows paths).
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const BOOL closed = CloseHandle(file);
-    return ok && closed && written == bytes.size();
-}
-
-// The whole file; *exists is false when it cannot be opened.
-std::string ReadFileBytes(const std::string& path, bool* exists = nullptr) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (exists) *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
-}
+// Files on disk (Windows paths; file_bytes.h writes and reads them whole).
 
 // Names of the entries of a folder (with its trailing backslash), sorted, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -175,16 +146,7 @@ protected:
         ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
     }
 
-    void AddConfiguration(const std::string& name) const {
-        const int before = ComboCount(Combo());
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "after pressing Add";
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        ASSERT_TRUE(WaitForItemCount(before + 1));
-    }
+    void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
@@ -195,14 +157,9 @@ protected:
     }
 
     // Chooses `path` in the file dialog the command opens (Cancel when path is null).
-    void RunFileCommand(int command, const char* title, const char* path) const {
-        PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path))
-            << "after File > " << (command == IDM_SAVE_LIST ? "Save" : "Load") << " Configuration List";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
-    }
-    void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path.c_str()); }
-    void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path.c_str()); }
+    void RunFileCommand(int command, const char* path) const { ASSERT_TRUE(::RunFileCommand(process_, command, path)); }
+    void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, path.c_str()); }
+    void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, path.c_str()); }
     void SaveSucceeds(const std::string& path) const {
         SaveAs(path);
         ExpectMessage("Notice", kSavedText);
@@ -380,7 +337,7 @@ TEST_F(ConfigFileTest, EmptyListIsNotSavedAndCancelledDialogsChangeNothing) {
 
     for (const auto& command : {std::make_pair(IDM_SAVE_LIST, kSaveTitle), std::make_pair(IDM_LOAD_LIST, kLoadTitle)}) {
         SCOPED_TRACE(command.second);
-        RunFileCommand(command.first, command.second, nullptr);
+        RunFileCommand(command.first, nullptr);
         ExpectNoOtherWindow();
         EXPECT_EQ(Describe(View()), Describe(before));
     }

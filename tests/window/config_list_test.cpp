@@ -52,28 +52,15 @@ protected:
     }
 
     HWND OpenAddDialog() {
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
         HWND dialog = nullptr;
-        EXPECT_TRUE(WaitForDialog(Pid(), "Add Configuration", &dialog)) << "after pressing Add";
+        EXPECT_TRUE(::OpenAddDialog(process_, &dialog));
         return dialog;
     }
 
     // Types `name` into the Add dialog and presses OK; the dialog is closed on return.
-    void SubmitName(const std::string& name) {
-        HWND dialog = OpenAddDialog();
-        ASSERT_NE(nullptr, dialog);
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
-    }
+    void SubmitName(const std::string& name) { ASSERT_TRUE(SubmitConfigurationName(process_, name)); }
 
-    void AddNamed(const std::string& name) {
-        SCOPED_TRACE("adding \"" + name + "\"");
-        ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-        const std::vector<HWND> dialogs = OpenDialogs(Pid(), Main());
-        ASSERT_TRUE(dialogs.empty()) << "the name was not taken: \"" << ReadText(dialogs.front()) << "\" opened";
-    }
+    void AddNamed(const std::string& name) { ASSERT_TRUE(AddConfiguration(process_, name)); }
 
     // Adds `name`, which the list already holds in some letter case, and checks the refusal.
     void ExpectNameRefused(const std::string& name) {

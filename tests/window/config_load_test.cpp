@@ -20,13 +20,12 @@
 #include "config/config_codec.h"
 #include "config/config_record.h"
 #include "res/resource.h"
+#include "tests/support/wide_record_name.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
 namespace {
 
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
-constexpr char kAddTitle[] = "Add Configuration";
 constexpr DWORD kLoadWaitMs = 60000;
 constexpr UINT kReadTimeoutMs = 5000;
 constexpr std::int32_t kManyRecords = 100000;
@@ -88,14 +87,6 @@ bool WriteRecordsFile(const std::string& path, const std::vector<ConfigRecord>& 
     DWORD written = 0;
     const BOOL ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
     return CloseHandle(file) && ok && written == image.size();
-}
-
-std::wstring WideName(const ConfigRecord& record) {
-    char name[sizeof record.name + 1] = {};
-    std::memcpy(name, record.name, sizeof record.name);
-    WCHAR wide[64] = {};
-    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
-    return wide;
 }
 
 // Some of a list box's items, read across processes (a few messages each, and a send to another
@@ -182,20 +173,13 @@ protected:
     // Chooses `path` in File > Load Configuration List; returns the seconds from the click on OK
     // until the program has handled everything posted after it, or a negative time on failure.
     double TimedLoad(const std::string& path) const {
-        PostMenuCommand(Main(), IDM_LOAD_LIST);
-        HWND dialog = nullptr;
-        HWND field = nullptr;
-        const bool opened = WaitForDialog(Pid(), kLoadTitle, &dialog) &&
-                            WaitUntil([&] { return (field = FileNameField(dialog)) != nullptr; });
-        if (!opened) {
-            ADD_FAILURE() << "no file dialog with a file-name field came for " << path;
+        std::chrono::steady_clock::time_point start;
+        if (auto loaded = RunFileCommand(process_, IDM_LOAD_LIST, path.c_str(), kLoadWaitMs, &start); !loaded) {
+            ADD_FAILURE() << "the load of " << path << " did not finish: " << loaded.message();
             return -1;
         }
-        SetText(field, path);
-        const auto start = std::chrono::steady_clock::now();
-        PostButtonClick(dialog, IDOK);
-        if (!WaitForDialogGone(Pid(), kLoadTitle, kLoadWaitMs) || !WaitForPostedWork(Main(), kLoadWaitMs)) {
-            ADD_FAILURE() << "the load of " << path << " did not finish";
+        if (auto done = WaitForPostedWork(Main(), kLoadWaitMs); !done) {
+            ADD_FAILURE() << "the load of " << path << " did not finish: " << done.message();
             return -1;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -308,13 +292,8 @@ TEST_F(ConfigLoadTest, AddSelectsTheNewNameWhereAnEqualNameStandsBeforeIt) {
     ASSERT_EQ(ComboCount(Combo()), 2);
     EXPECT_EQ(SelectedConfigName(Main()), "\xE9lan");
 
-    PostButtonClick(Main(), IDC_CONFIG_ADD);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "the Add Configuration dialog did not open";
-    SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), "\xC9lan");
-    PostButtonClick(dialog, IDOK);
-    ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle));
-    ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == 3; })) << "the new name was not added";
+    ASSERT_TRUE(AddConfiguration(process_, "\xC9lan"));
+    ASSERT_EQ(ComboCount(Combo()), 3) << "the new name was not added";
     EXPECT_EQ(SelectedConfigName(Main()), "\xC9lan") << "the new name is selected, not the one equal to it";
 }
 

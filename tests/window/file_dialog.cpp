@@ -17,7 +17,8 @@ HWND FileNameField(HWND fileDialog) {
     return field ? field : GetDlgItem(fileDialog, kFileNameEdit);
 }
 
-::testing::AssertionResult AnswerFileDialog(DWORD processId, const char* title, const char* path, DWORD timeoutMs) {
+::testing::AssertionResult AnswerFileDialog(DWORD processId, const char* title, const char* path, DWORD timeoutMs,
+                                            std::chrono::steady_clock::time_point* pressedOk) {
     HWND dialog = nullptr;
     if (const auto opened = WaitForDialog(processId, title, &dialog, timeoutMs); !opened) return opened;
     if (!path) {
@@ -30,6 +31,7 @@ HWND FileNameField(HWND fileDialog) {
         return ::testing::AssertionFailure() << "the dialog \"" << title << "\" has no file-name field";
     }
     SetText(field, path);
+    if (pressedOk) *pressedOk = std::chrono::steady_clock::now();
     PostButtonClick(dialog, IDOK);
     return ::testing::AssertionSuccess();
 }

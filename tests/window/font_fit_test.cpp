@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char kAddTitle[] = "Add Configuration";
 constexpr char kPrompt[] = "Enter the name of the configuration:";
 constexpr char kDialogFont[] = "MS Sans Serif";
 constexpr int kDialogFontPoints = 8;
@@ -102,9 +101,8 @@ TEST_F(FontFitTest, CountOf999AndSidesOf100FitTheirEdits) {
 }
 
 TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
-    PostButtonClick(Main(), IDC_CONFIG_ADD);
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "Add did not open its dialog";
+    ASSERT_TRUE(OpenAddDialog(process_, &dialog));
     std::vector<HWND> children;
     EnumChildWindows(dialog, CollectChildren, reinterpret_cast<LPARAM>(&children));
     HWND prompt = nullptr;
@@ -118,7 +116,7 @@ TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
     EXPECT_LE(needed, room) << "the prompt needs " << needed << " px in " << measure_.Face() << ", the static shows "
                             << room << " px";
     PostButtonClick(dialog, IDCANCEL);
-    EXPECT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
+    EXPECT_TRUE(WaitForDialogGone(Pid(), kAddDialogTitle)) << "the Add Configuration dialog did not close";
 }
 
 }  // namespace

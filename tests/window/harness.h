@@ -8,6 +8,8 @@
 //   keyboard.h     posted keys and the keyboard focus
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
+//   file_bytes.h   files written and read whole; little-endian fields of file images
+//   config_actions.h  Add, Save and Load of the configuration list, dialogs answered
 //   folders.h      the test program's folder and fresh temporary folders
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
 //   wide_text.h    UTF-16 to the ANSI code page and back
@@ -22,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/window/clipboard.h"
+#include "tests/window/config_actions.h"
 #include "tests/window/controls.h"
+#include "tests/window/file_bytes.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"

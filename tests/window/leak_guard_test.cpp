@@ -158,9 +158,6 @@ constexpr int kRoundsPerAbout = 5;
 constexpr int kWarmUpRounds = kRoundsPerRoundTrip;
 constexpr SIZE_T kMemoryGrowthLimit = 256 * 1024;
 
-constexpr char kSaveTitle[] = "Save Vornak Configuration";
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
-constexpr char kAddTitle[] = "Add Configuration";
 constexpr char kAboutTitle[] = "About Vornak";
 constexpr char kSavedText[] = "Configuration saved.";
 
@@ -192,16 +189,7 @@ protected:
         ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
     }
 
-    void AddConfiguration(const std::string& name) const {
-        const int before = ComboCount(Combo());
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "the Add Configuration dialog did not open";
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        ASSERT_NO_FATAL_FAILURE(WaitForItemCount(before + 1));
-    }
+    void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
     void RollBatch(WorkDone& done) const {
         for (int i = 0; i < kRollsPerRound; ++i) PostButtonClick(Main(), IDC_ROLL);
@@ -262,19 +250,17 @@ protected:
         ++done.aboutBoxes;
     }
 
-    void RunFileCommand(int command, const char* title, const std::string& path, WorkDone& done) const {
-        PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path.c_str())) << "the \"" << title << "\" dialog did not open";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
+    void RunFileCommand(int command, const std::string& path, WorkDone& done) const {
+        ASSERT_TRUE(::RunFileCommand(process_, command, path.c_str()));
         ++done.confirmedFileDialogs;
     }
 
     // Saves the list and loads it back over itself.
     void SaveLoadRoundTrip(const std::string& path, WorkDone& done) const {
         const int count = ComboCount(Combo());
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path, done));
+        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, path, done));
         ASSERT_NO_FATAL_FAILURE(AnswerNotice("Notice", kSavedText));
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path, done));
+        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, path, done));
         ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
         ASSERT_EQ(ComboCount(Combo()), count) << "the list loaded back holds another number of items";
         ASSERT_GE(ComboSelection(Combo()), 0) << "nothing is selected after loading";

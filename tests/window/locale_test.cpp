@@ -18,15 +18,13 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/window/harness.h"
+#include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr char kAddTitle[] = "Add Configuration";
-constexpr char kSaveTitle[] = "Save Vornak Configuration";
-constexpr char kLoadTitle[] = "Load Vornak Configuration";
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kRecordSize = sizeof(ConfigRecord);
 constexpr std::size_t kLabelOffset = offsetof(ConfigRecord, rows);  // row 1's label in a record
@@ -56,15 +54,8 @@ bool Representable(const std::wstring& text) {
 // What an ANSI control shows for these bytes, read back as ANSI: the system's own conversion
 // there and back (a lead byte with no trail byte becomes a character of its own).
 std::string ShownAs(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, &wide[0], size);
-    const int back = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(back), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, &out[0], back, nullptr, nullptr);
-    return out;
+    const std::wstring wide = Widen(bytes);
+    return Narrow(wide.data(), static_cast<int>(wide.size()));
 }
 
 std::string Hex(const std::string& bytes) {
@@ -124,30 +115,6 @@ std::string ZeroFilledField(const std::string& text, std::size_t size) {
     return out;
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return CloseHandle(file) && ok && written == bytes.size();
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
-}
-
-void AppendInt32(std::string& out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-}
-
 // The item order a sorted list box of this process gives the names, under the same locale.
 Names SystemSortedOrder(const Names& names) {
     HWND list = CreateWindowExA(0, "ComboBox", "", WS_POPUP | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 100, 100, nullptr,
@@ -166,16 +133,7 @@ protected:
 
     void AddNamed(const std::string& name) {
         SCOPED_TRACE("adding \"" + Hex(name) + "\"");
-        const int before = ComboCount(Combo());
-        PostButtonClick(Main(), IDC_CONFIG_ADD);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitForDialog(Pid(), kAddTitle, &dialog)) << "Add did not open its dialog";
-        SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
-        PostButtonClick(dialog, IDOK);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), kAddTitle)) << "the Add Configuration dialog did not close";
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-        ASSERT_EQ(nullptr, FindMessageBox(Pid())) << "the name was refused";
-        ASSERT_EQ(before + 1, ComboCount(Combo())) << "the name was not added";
+        ASSERT_TRUE(AddConfiguration(process_, name));
     }
 
     void Pick(const std::string& name) {
@@ -186,14 +144,8 @@ protected:
         ASSERT_TRUE(WaitForPostedWork(Main()));
     }
 
-    void RunFileCommand(int command, const char* title, const std::string& path) {
-        PostMenuCommand(Main(), command);
-        ASSERT_TRUE(AnswerFileDialog(Pid(), title, path.c_str())) << "the \"" << title << "\" dialog did not open";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
-    }
-
     void SaveTo(const std::string& path) {
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, kSaveTitle, path));
+        ASSERT_TRUE(RunFileCommand(process_, IDM_SAVE_LIST, path.c_str()));
         MessageBoxSeen box;
         ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
         ASSERT_EQ("Configuration saved.", box.text);
@@ -201,7 +153,7 @@ protected:
     }
 
     void LoadFrom(const std::string& path, int records) {
-        ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, kLoadTitle, path));
+        ASSERT_TRUE(RunFileCommand(process_, IDM_LOAD_LIST, path.c_str()));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ASSERT_EQ(nullptr, FindMessageBox(Pid())) << "loading " << path << " showed a message";
         ASSERT_EQ(records, ComboCount(Combo())) << "after loading " << path;

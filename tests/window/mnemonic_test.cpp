@@ -26,11 +26,10 @@ TEST_F(MnemonicTest, AltRRollsFromAnEdit) {
 TEST_F(MnemonicTest, AltAOpensTheAddConfigurationDialog) {
     PostAltKey(Control(IDC_LABEL_2), 'A');
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindDialog(Pid(), "Add Configuration")) != nullptr; }))
-        << "Alt+A opened no window \"Add Configuration\"";
+    ASSERT_TRUE(WaitForDialog(Pid(), kAddDialogTitle, &dialog)) << "after Alt+A";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
     PostButtonClick(dialog, IDCANCEL);
-    EXPECT_TRUE(WaitForDialogGone(Pid(), "Add Configuration")) << "Cancel did not close the dialog";
+    EXPECT_TRUE(WaitForDialogGone(Pid(), kAddDialogTitle)) << "Cancel did not close the dialog";
 }
 
 TEST_F(MnemonicTest, AltQEndsTheProgramWithExitCodeZero) {

@@ -1,0 +1,33 @@
+// The configuration list's commands as a user gives them: Add with its dialog, and File > Save
+// and File > Load Configuration List with their file dialogs.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/window/process.h"
+#include "tests/window/wait.h"
+
+constexpr char kAddDialogTitle[] = "Add Configuration";
+constexpr char kSaveDialogTitle[] = "Save Vornak Configuration";
+constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
+
+// Presses Add and waits for its dialog, which it hands out through `dialog` (null allowed).
+[[nodiscard]] ::testing::AssertionResult OpenAddDialog(const VornakProcess& vornak, HWND* dialog = nullptr);
+// Presses Add, types `name` into the dialog and presses OK; the dialog is destroyed on success.
+// Whether the name was taken is left to the caller (a refused name brings a message box).
+[[nodiscard]] ::testing::AssertionResult SubmitConfigurationName(const VornakProcess& vornak, const std::string& name);
+// Adds a configuration named `name` through the Add dialog and checks that it was taken: once
+// the program has finished what followed, no message box or other dialog is open and the list
+// box holds one item more.
+[[nodiscard]] ::testing::AssertionResult AddConfiguration(const VornakProcess& vornak, const std::string& name);
+
+// Gives the file command (IDM_SAVE_LIST or IDM_LOAD_LIST), chooses `path` in its file dialog
+// (Cancel when path is null) and waits for the dialog to close. What the command shows after
+// (a notice, an error) is left to the caller. `pressedOk`, when given, gets the moment OK was
+// pressed.
+[[nodiscard]] ::testing::AssertionResult RunFileCommand(const VornakProcess& vornak, int command, const char* path,
+                                                        DWORD timeoutMs = kDefaultWaitMs,
+                                                        std::chrono::steady_clock::time_point* pressedOk = nullptr);
