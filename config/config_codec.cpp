@@ -84,8 +84,6 @@ void EncodeConfigHeader(std::int32_t count, unsigned char (&out)[kConfigHeaderSi
 
 void EncodeConfigRecord(const ConfigRecord& record, unsigned char (&out)[kConfigRecordSize]) { PutRecord(record, out); }
 
-void DecodeConfigRecord(const unsigned char (&in)[kConfigRecordSize], ConfigRecord* record) { GetRecord(in, record); }
-
 namespace {
 
 // Records encoded per piece handed to a sink: about 16 KiB on the stack.

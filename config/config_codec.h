@@ -29,7 +29,6 @@ ConfigFileStatus CheckConfigHeader(const unsigned char* header, std::size_t avai
 
 void EncodeConfigHeader(std::int32_t count, unsigned char (&out)[kConfigHeaderSize]);
 void EncodeConfigRecord(const ConfigRecord& record, unsigned char (&out)[kConfigRecordSize]);
-void DecodeConfigRecord(const unsigned char (&in)[kConfigRecordSize], ConfigRecord* record);
 
 // Where a file's bytes come from: read() copies up to `bytes` bytes into `into` and returns how
 // many it copied (fewer only at the end of the file); `size` is the file's length as reported.
