@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/about_box.h"
-#include "config/config_file.h"
+#include "config/file_commands.h"
 #include "config/config_window.h"
 #include "dice/dice_rows.h"
 #include "res/resource.h"

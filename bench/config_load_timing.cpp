@@ -20,7 +20,7 @@
 #include "config/config_codec.h"
 #include "config/config_combo_fill.h"
 #include "config/config_window.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "res/resource.h"
 #include "ui/main_window_state.h"
 #include "ui/platform.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "config/sort_key_order.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "config/config_record.h"
-#include "dice/whole_characters.h"
+#include "text/whole_characters.h"
 
 // Where the arrays' memory comes from; tests pass one that fails.
 using ConfigAllocateFn = void* (*)(std::size_t bytes);

@@ -5,7 +5,7 @@
 #include "config/config_combo_fill.h"
 #include "config/config_list.h"
 #include "dice/dice_rows.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 

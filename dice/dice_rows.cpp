@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dice/number_text.h"
+#include "text/number_text.h"
 #include "dice/roll_engine.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 

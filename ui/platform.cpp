@@ -1,6 +1,9 @@
 #include "ui/platform.h"
 
-#include "dice/whole_characters.h"
+#include <cstdarg>
+#include <cstdio>
+
+#include "text/whole_characters.h"
 
 HINSTANCE appInstance = nullptr;
 
@@ -10,6 +13,15 @@ void ShowErrorMessage(HWND owner, const char* text) {
 
 void ShowNoticeMessage(HWND owner, const char* text) {
     MessageBoxA(owner, text, "Notice", MB_OK);
+}
+
+int ShowFormattedMessage(HWND owner, const char* format, const char* caption, UINT type, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, type);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return MessageBoxA(owner, text, caption, type);
 }
 
 bool AskConfirmation(HWND owner, const char* text) {

@@ -11,6 +11,8 @@ extern HINSTANCE appInstance;
 void ShowErrorMessage(HWND owner, const char* text);   // caption "Error"
 void ShowNoticeMessage(HWND owner, const char* text);  // caption "Notice"
 bool AskConfirmation(HWND owner, const char* text);    // caption "Confirmation", Yes/No; true for Yes
+// printf-style text, cut at 4095 characters, with the caption and buttons given.
+int ShowFormattedMessage(HWND owner, const char* format, const char* caption, UINT type, ...);
 
 // True when `byte` begins a double-byte character in the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config_test_support.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 
 namespace {
 

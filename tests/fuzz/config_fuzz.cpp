@@ -17,7 +17,7 @@
 
 #include "config/config_codec.h"
 #include "config/config_list.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The includes run one way only: app/ -> dice/, config/ -> ui/ -> res/ and the window-free core.
+# The includes run one way only: app/ -> dice/, config/ -> ui/ -> res/ and the window-free core,
+# and text/ lies beneath all of it.
 # (That the core needs no <windows.h> the native build itself shows: it compiles it without one.)
 #   check_includes.sh SOURCE_ROOT
 set -euo pipefail
@@ -20,8 +21,9 @@ refuse() {
 }
 
 refuse "only app/ includes app/" 'app/' dice config ui res
-refuse "ui/ includes no window code of dice/ or config/" 'dice/dice_rows|config/config_(window|file)|config/file_replace' ui
+refuse "ui/ includes no window code of dice/ or config/" 'dice/dice_rows|config/config_(window|combo_fill)|config/file_' ui
 refuse "the dice rows include nothing of config/" 'config/' dice
+refuse "text/ includes nothing of the program's code" 'app/|ui/|dice/|config/|res/' text
 refuse "res/ includes nothing of the program's code" 'app/|ui/|dice/|config/' res
 
 if [[ $failed -ne 0 ]]; then

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "res/resource.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"

@@ -1,6 +1,6 @@
 #include "tests/window/window_view.h"
 
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "res/resource.h"
 #include "tests/window/harness.h"
 

@@ -1,20 +1,18 @@
-#include "config/config_file.h"
+#include "config/file_commands.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "config/config_codec.h"
 #include "config/config_window.h"
 #include "config/file_replace.h"
-#include "dice/text_field.h"
+#include "text/text_field.h"
 #include "ui/platform.h"
 
 namespace {
@@ -113,15 +111,6 @@ bool InitFileDialog(HWND hwnd, MainWindowState* state) {
     dialog.Flags = 0;
     dialog.lpstrDefExt = "dcf";
     return true;
-}
-
-int ShowFormattedMessage(HWND owner, const char* format, const char* caption, UINT type, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, type);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return MessageBoxA(owner, text, caption, type);
 }
 
 void SaveConfigFile(HWND hwnd, MainWindowState* state) {

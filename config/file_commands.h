@@ -1,4 +1,5 @@
-// Saving the configuration list to a ".dcf" file and loading it back.
+// The File menu's Save and Load commands: the file dialogs, the save and load through the codec,
+// and their messages.
 #pragma once
 
 #include <windows.h>
@@ -9,5 +10,3 @@
 bool InitFileDialog(HWND hwnd, MainWindowState* state);
 void SaveConfigFile(HWND hwnd, MainWindowState* state);
 void LoadConfigFile(HWND hwnd, MainWindowState* state);
-// printf-style text, at most 4095 characters, in a message box.
-int ShowFormattedMessage(HWND owner, const char* format, const char* caption, UINT type, ...);

@@ -1,4 +1,4 @@
-#include "dice/whole_characters.h"
+#include "text/whole_characters.h"
 
 #include <cstring>
 
