@@ -73,7 +73,7 @@ TEST(ClosingTest, ClosingDuringAModalWindowEndsTheProgramWithZero) {
             SCOPED_TRACE(std::string(closer.what) + " while " + modal.what + " is open");
             VornakProcess process;
             std::string error;
-            ASSERT_TRUE(StartVornak(process, &error)) << error;
+            ASSERT_TRUE(StartVornak(process, {}, &error)) << error;
             EXPECT_TRUE(modal.open(process)) << "opening " << modal.what;
             closer.close(process.mainWindow);
             DWORD exitCode = STILL_ACTIVE;

@@ -1,7 +1,11 @@
 #include "tests/window/harness.h"
 
 void VornakTest::SetUp() {
-    ASSERT_TRUE(StartVornak(process_));
+    ASSERT_TRUE(Start());
+}
+
+::testing::AssertionResult VornakTest::Start(const StartOptions& options) {
+    return StartVornak(process_, options);
 }
 
 void VornakTest::TearDown() {

@@ -36,11 +36,15 @@
 #include "tests/window/screenshot.h"
 #include "tests/window/wait.h"
 
-// One vornak.exe per test, ended in TearDown.
+// One vornak.exe per test, ended in TearDown. SetUp starts it bare; a fixture whose program
+// needs a command line or another current folder overrides SetUp and calls Start itself
+// (after making the files it names), or calls it from the test body.
 class VornakTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Starts vornak.exe with these options; the result says why when its window does not come.
+    [[nodiscard]] ::testing::AssertionResult Start(const StartOptions& options = {});
     HWND Main() const { return process_.mainWindow; }
     HWND Control(int id) const { return GetDlgItem(process_.mainWindow, id); }
     DWORD Pid() const { return process_.info.dwProcessId; }

@@ -48,7 +48,7 @@ HANDLE VornakJob() {
 
 }  // namespace
 
-::testing::AssertionResult StartVornak(VornakProcess& process, std::string* error) {
+::testing::AssertionResult StartVornak(VornakProcess& process, const StartOptions& options, std::string* error) {
     process = VornakProcess{};
     if (error) error->clear();
     PrepareDesktop();
@@ -58,9 +58,11 @@ HANDLE VornakJob() {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\"";
+    if (!options.arguments.empty()) commandLine += " " + options.arguments;
+    const std::string currentFolder = options.currentFolder.empty() ? folder : options.currentFolder;
     // Suspended until it is in the job, so not even a child of it can escape.
     if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        folder.c_str(), &startup, &process.info)) {
+                        currentFolder.c_str(), &startup, &process.info)) {
         const std::string why = "CreateProcess(" + exe + ") failed with error " + std::to_string(GetLastError());
         process = VornakProcess{};
         return StartFailed(process, error, why);

@@ -13,10 +13,18 @@ struct VornakProcess {
     HWND mainWindow = nullptr;
 };
 
+// How vornak.exe is started: what follows its own quoted path on the command line, and the
+// folder it starts in.
+struct StartOptions {
+    std::string arguments;      // e.g. "\"C:\\some folder\\party.dcf\""; empty: none
+    std::string currentFolder;  // empty: the test program's folder
+};
+
 // Starts vornak.exe from the test program's folder and waits for its main window and its
 // message loop. On failure the process is ended and the result (and *error, when given) says
 // why.
-[[nodiscard]] ::testing::AssertionResult StartVornak(VornakProcess& process, std::string* error = nullptr);
+[[nodiscard]] ::testing::AssertionResult StartVornak(VornakProcess& process, const StartOptions& options = {},
+                                                     std::string* error = nullptr);
 // Terminates the process if it still runs, waits for it to end and closes its handles.
 void StopVornak(VornakProcess& process);
 // Waits for the process to end by itself and gives its exit code.
