@@ -28,7 +28,9 @@ bool WritePending(void* context, const unsigned char* bytes, std::size_t size);
 // Flushes and closes the new file and puts it in the target's place: with ReplaceFileW over an
 // existing target, which carries its access list, creation time and streams over, else (or
 // where the file system refuses that) by a move. False when any of it failed; the new file is
-// removed then and the target is as it was.
+// removed then and the target is as it was. Only where the system's replace fails half-way, the
+// old file already gone, is the new one moved in all the same, or left under its own name when
+// even that fails, as it then holds the only copy.
 bool CommitReplace(PendingFile* file);
 // Closes and removes the new file; the target is untouched.
 void AbandonReplace(PendingFile* file);
