@@ -1,8 +1,10 @@
 // The phases of loading a configuration file into the sorted "Configuration:" list box, timed in
 // this program with the functions vornak.exe runs: read (the whole file in one read), decode
-// (the codec), sort (the list box's order by sort keys), fill (appending the items) and select;
-// then RefillConfigCombo whole, and for comparison the list box placing each item itself.
-// Each figure is the best of a few rounds, in milliseconds.
+// (the codec), sort (the list box's order by sort keys, names it compares equal placed as its
+// own insertion places them), fill (appending the items) and select; then RefillConfigCombo
+// whole, and for comparison the list box placing each item itself, which is what the fill falls
+// back to. Once with names as players give them, many of which compare equal, and once with
+// names that are all distinct. Each figure is the best of a few rounds, in milliseconds.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -34,8 +36,9 @@ double Now() {
 }
 
 // Names as players give them, in no order: words in either case, some with accents, numbers,
-// and names that differ only in case or accents.
-std::vector<ConfigRecord> MakeRecords(std::int32_t count) {
+// and names that differ only in case or accents. With `distinct`, each name ends in its own
+// number, so no two compare equal.
+std::vector<ConfigRecord> MakeRecords(std::int32_t count, bool distinct) {
     static const char* const words[] = {"Goblin", "orc", "Dragon", "\xE9lan", "\xC9lan", "Zombie", "\xF1" "and\xFA",
                                         "hero",   "Lich", "troll",  "Wyvern", "co-op",  "O'Brien", "stra\xDF" "e",
                                         "Kobold", "imp",  "GIANT",  "Ogre",   "wight",  "Banshee"};
@@ -46,8 +49,13 @@ std::vector<ConfigRecord> MakeRecords(std::int32_t count) {
         state = state * 1664525u + 1013904223u;
         ConfigRecord& record = records[static_cast<std::size_t>(i)];
         std::memset(&record, 0, sizeof record);
-        std::snprintf(record.name, sizeof record.name, "%s %s %u", words[(state >> 8) % kWords],
-                      words[(state >> 16) % kWords], (state >> 4) % 5000u);
+        if (distinct) {
+            std::snprintf(record.name, sizeof record.name, "%s %s %ld", words[(state >> 8) % kWords],
+                          words[(state >> 16) % kWords], static_cast<long>(i));
+        } else {
+            std::snprintf(record.name, sizeof record.name, "%s %s %u", words[(state >> 8) % kWords],
+                          words[(state >> 16) % kWords], (state >> 4) % 5000u);
+        }
         for (int r = 0; r < kRowCount; ++r) {
             record.rows[r].count = 1 + r;
             record.rows[r].sides = 6;
@@ -83,7 +91,22 @@ std::vector<unsigned char> ReadWholeFile(const char* path) {
 
 struct Figures {
     double read = 1e30, decode = 1e30, sort = 1e30, fill = 1e30, select = 1e30, refill = 1e30, oneByOne = 1e30;
+    std::int32_t equalNeighbours = 0;  // places whose name the list box compares equal to the one before
 };
+
+// Counts the neighbours in the list box's order whose names it compares equal.
+std::int32_t EqualNeighbours(HWND combo, const ConfigRecord* records, const std::int32_t* order, std::int32_t count) {
+    const auto locale = static_cast<LCID>(SendMessageA(combo, CB_GETLOCALE, 0, 0));
+    std::int32_t equal = 0;
+    for (std::int32_t p = 1; p < count; ++p) {
+        WCHAR a[kNameFieldSize + 1];
+        WCHAR b[kNameFieldSize + 1];
+        MultiByteToWideChar(CP_ACP, 0, ReadTextField(records[order[p - 1]].name).text, -1, a, kNameFieldSize + 1);
+        MultiByteToWideChar(CP_ACP, 0, ReadTextField(records[order[p]].name).text, -1, b, kNameFieldSize + 1);
+        if (CompareStringW(locale, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL) ++equal;
+    }
+    return equal;
+}
 
 void KeepBest(double& best, double seconds) { best = seconds < best ? seconds : best; }
 
@@ -108,6 +131,7 @@ bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
         std::free(state.configs);
         return false;
     }
+    figures.equalNeighbours = EqualNeighbours(combo, state.configs, order.data(), state.configCount);
     start = Now();
     const std::int32_t first = AppendConfigItems(combo, state.configs, order.data(), state.configCount, 0);
     KeepBest(figures.fill, Now() - start);
@@ -154,27 +178,32 @@ int main() {
     }
     std::printf("ANSI code page %u, list box locale %04lx; best of %d rounds, ms\n", GetACP(),
                 static_cast<unsigned long>(SendMessageA(combo, CB_GETLOCALE, 0, 0)), kRounds);
-    std::printf("%8s %8s %8s %8s %8s %8s %8s %10s %12s\n", "records", "read", "decode", "sort", "fill", "select", "sum",
-                "refill", "one-by-one");
     int failures = 0;
-    for (std::int32_t count : {1, 10000, 100000}) {
-        if (!WriteFileImage(path, MakeRecords(count))) {
-            std::fprintf(stderr, "could not write %s\n", path);
-            ++failures;
-            continue;
+    for (bool distinct : {false, true}) {
+        std::printf("%s\n", distinct ? "names all distinct" : "names as players give them");
+        std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %12s\n", "records", "equal", "read", "decode", "sort", "fill",
+                    "select", "sum", "refill", "one-by-one");
+        for (std::int32_t count : {1, 10000, 100000}) {
+            if (!WriteFileImage(path, MakeRecords(count, distinct))) {
+                std::fprintf(stderr, "could not write %s\n", path);
+                ++failures;
+                continue;
+            }
+            Figures figures;
+            bool ok = true;
+            for (int round = 0; round < kRounds && ok; ++round) ok = TimeRound(path, window, combo, figures);
+            if (!ok) {
+                std::fprintf(stderr, "%ld records: a phase failed or the first record was not selected\n",
+                             static_cast<long>(count));
+                ++failures;
+                continue;
+            }
+            const double sum = figures.read + figures.decode + figures.sort + figures.fill + figures.select;
+            std::printf("%8ld %8ld %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.1f\n", static_cast<long>(count),
+                        static_cast<long>(figures.equalNeighbours), figures.read * 1e3, figures.decode * 1e3,
+                        figures.sort * 1e3, figures.fill * 1e3, figures.select * 1e3, sum * 1e3, figures.refill * 1e3,
+                        figures.oneByOne * 1e3);
         }
-        Figures figures;
-        bool ok = true;
-        for (int round = 0; round < kRounds && ok; ++round) ok = TimeRound(path, window, combo, figures);
-        if (!ok) {
-            std::fprintf(stderr, "%ld records: a phase failed or the first record was not selected\n", static_cast<long>(count));
-            ++failures;
-            continue;
-        }
-        const double sum = figures.read + figures.decode + figures.sort + figures.fill + figures.select;
-        std::printf("%8ld %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.1f\n", static_cast<long>(count), figures.read * 1e3,
-                    figures.decode * 1e3, figures.sort * 1e3, figures.fill * 1e3, figures.select * 1e3, sum * 1e3,
-                    figures.refill * 1e3, figures.oneByOne * 1e3);
     }
     DeleteFileA(path);
     DestroyWindow(window);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "config/sort_key_order.h"
 #include "text/text_field.h"
@@ -45,6 +46,40 @@ bool RoomForKey(HeapBlock& keys, std::size_t& capacity, std::size_t used) {
     return true;
 }
 
+// Where a sorted list box puts a name equal to ones it holds is nowhere documented and may
+// differ from one system to another. So before the fill relies on the halving that
+// PlaceEqualRunsAsInserted models, the list box (empty) is given a few equal names one at a time
+// and must list them as modelled; it is emptied again after. False: it places them otherwise.
+bool PlacesEqualItemsAsModelled(HWND combo) {
+    if (SendMessageA(combo, CB_GETCOUNT, 0, 0) != 0) return false;
+    // Six "x" and four "xx" in a mixed order; every "x" sorts before every "xx".
+    static const char* const kNames[] = {"xx", "x", "x", "xx", "x", "x", "x", "xx", "x", "xx"};
+    constexpr std::int32_t kCount = static_cast<std::int32_t>(sizeof kNames / sizeof kNames[0]);
+    std::int32_t expected[kCount];
+    unsigned char sameAsPrevious[kCount] = {};
+    std::int32_t place = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const char* text = pass == 0 ? "x" : "xx";
+        const std::int32_t runStart = place;
+        for (std::int32_t i = 0; i < kCount; ++i) {
+            if (std::strcmp(kNames[i], text) != 0) continue;
+            sameAsPrevious[place] = place > runStart;
+            expected[place++] = i;
+        }
+    }
+    if (!PlaceEqualRunsAsInserted(expected, sameAsPrevious, kCount)) return false;
+
+    bool same = true;
+    for (std::int32_t i = 0; i < kCount && same; ++i) {
+        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kNames[i]));
+        same = index >= 0 && SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), i) != CB_ERR;
+    }
+    same = same && SendMessageA(combo, CB_GETCOUNT, 0, 0) == kCount;
+    for (std::int32_t p = 0; p < kCount && same; ++p) same = SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(p), 0) == expected[p];
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    return same;
+}
+
 }  // namespace
 
 bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t* order) {
@@ -74,15 +109,37 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
 
     // Sort keys are made to order as CompareString does. Each pair of neighbours is checked with
     // the list box's own comparison all the same: where the two disagreed, this order would not
-    // be the list box's, and the caller lets the list box place the items itself.
+    // be the list box's, and the caller lets the list box place the items itself. Names the list
+    // box compares equal form runs, each equal to the run's first.
+    HeapBlock runs;
+    runs.bytes = std::calloc(static_cast<std::size_t>(count), 1);
+    if (!runs.bytes) return false;
+    auto* sameAsPrevious = static_cast<unsigned char*>(runs.bytes);
+    bool anyRun = false;
     WCHAR neighbours[2][kWideNameChars];  // item p's text is in neighbours[p % 2]
+    WCHAR runFirst[kWideNameChars];
     if (!WideName(records[order[0]], neighbours[0])) return false;
+    std::int32_t runStart = 0;
     for (std::int32_t p = 1; p < count; ++p) {
         if (!WideName(records[order[p]], neighbours[p % 2])) return false;
-        const int comparison = CompareStringW(locale, kListBoxCompareFlags, neighbours[(p - 1) % 2], -1, neighbours[p % 2], -1);
-        if (comparison == 0 || comparison == CSTR_GREATER_THAN) return false;
+        const WCHAR* previous = neighbours[(p - 1) % 2];
+        const WCHAR* current = neighbours[p % 2];
+        const int comparison = CompareStringW(locale, kListBoxCompareFlags, previous, -1, current, -1);
+        if (comparison == CSTR_LESS_THAN) {
+            runStart = p;
+            continue;
+        }
+        if (comparison != CSTR_EQUAL) return false;
+        if (runStart == p - 1) {
+            std::memcpy(runFirst, previous, sizeof runFirst);
+        } else if (CompareStringW(locale, kListBoxCompareFlags, runFirst, -1, current, -1) != CSTR_EQUAL) {
+            return false;
+        }
+        sameAsPrevious[p] = 1;
+        anyRun = true;
     }
-    return true;
+    if (!anyRun) return true;
+    return PlacesEqualItemsAsModelled(combo) && PlaceEqualRunsAsInserted(order, sameAsPrevious, count);
 }
 
 std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const std::int32_t* order,

@@ -10,9 +10,12 @@
 #include "config/config_record.h"
 
 // Writes the record indices 0 .. count-1 into order, in the order the sorted list box `combo`
-// gives their names when they are added one at a time (names it compares equal stand in index
-// order). False, with order unspecified, when no such order can be made here: no memory, or a
-// name on which the sort keys and the list box's comparison disagree.
+// gives their names when they are added one at a time in index order. Names it compares equal
+// stand as its insertion leaves them, which is not their index order: a new name goes in front
+// of the equal one its search lands on. `combo` must be empty; it is empty again after. False,
+// with order unspecified, when no such order can be made here: no memory, a name on which the
+// sort keys and the list box's comparison disagree, or a list box that places equal names
+// otherwise than this models.
 bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t* order);
 
 // Appends one item per record, in `order`, each with the record's address as its data. Returns

@@ -6,6 +6,9 @@ namespace {
 
 constexpr int kTemporaryAttempts = 16;
 
+// The attributes of an old file that its replacement is made with.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // The long form of a path: "\\?\C:\..." or "\\?\UNC\server\share\...", false when it does not fit.
 bool LongPathOf(const char* path, WCHAR (&out)[kLongPathChars]) {
     WCHAR wide[kLongPathChars];
@@ -32,21 +35,43 @@ bool TemporaryBeside(const WCHAR* target, unsigned tag, WCHAR (&out)[kLongPathCh
 
 bool BeginReplace(const char* path, PendingFile* file) {
     file->handle = INVALID_HANDLE_VALUE;
-    if (!LongPathOf(path, file->target)) return false;
+    file->replacesFile = false;
+    WCHAR named[kLongPathChars];
+    if (!LongPathOf(path, named)) return false;
 
-    // An existing target that cannot be written (read-only, a folder) is refused up front.
-    HANDLE probe = CreateFileW(file->target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    // An existing target that cannot be written (a folder, a file another program holds) is
+    // refused up front, and so is one with the read-only attribute, which Windows refuses to
+    // open for writing but Wine run as root opens all the same.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    HANDLE probe = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (GetFileInformationByHandle(probe, &information)) {
+            if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+                CloseHandle(probe);
+                return false;
+            }
+            // Those a new file can be made with; Wine's ReplaceFileW does not carry them over.
+            const DWORD kept = information.dwFileAttributes & kCarriedAttributes;
+            if (kept != 0) attributes = kept;
+        }
+        // The open followed any link to the file itself; its name is where the new file goes.
+        const DWORD length = GetFinalPathNameByHandleW(probe, file->target, kLongPathChars,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) std::wcscpy(file->target, named);
         CloseHandle(probe);
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        file->replacesFile = true;
+    } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+        std::wcscpy(file->target, named);
+    } else {
         return false;
     }
 
     unsigned tag = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt, tag = tag * 69069u + 1u) {
         if (!TemporaryBeside(file->target, tag, file->temporary)) return false;
-        file->handle = CreateFileW(file->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file->handle = CreateFileW(file->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (file->handle != INVALID_HANDLE_VALUE) return true;
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
@@ -66,12 +91,25 @@ bool WritePending(void* context, const unsigned char* bytes, std::size_t size) {
 }
 
 bool CommitReplace(PendingFile* file) {
+    // The bytes reach the disk before the target's name is given to them: a crash just after the
+    // replace would otherwise leave the name on a file whose bytes were never written.
     const bool flushed = FlushFileBuffers(file->handle) != 0;
     const bool closed = CloseHandle(file->handle) != 0;
     file->handle = INVALID_HANDLE_VALUE;
-    if (flushed && closed &&
-        MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
+    if (flushed && closed) {
+        if (file->replacesFile) {
+            if (ReplaceFileW(file->target, file->temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                return true;
+            }
+            if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+                // The old file is gone already and the new one still has its own name: it is all
+                // that is left, so it is moved in, or kept where it is when even that fails.
+                return MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            }
+            // Any other failure leaves both files as they were, as on a file system that does
+            // not replace files: the move below still can.
+        }
+        if (MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     }
     DeleteFileW(file->temporary);
     return false;

@@ -106,29 +106,36 @@ std::vector<const ConfigRecord*> ItemRecords(HWND combo) {
     return data;
 }
 
-// The reference: the sorted list box placing each name itself, in array order.
+// The reference: the sorted list box placing each name itself, in array order, each item with
+// its record's address.
 void AddEachName(HWND combo, const std::vector<ConfigRecord>& records) {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (const ConfigRecord& record : records) {
         char name[sizeof record.name + 1] = {};
         std::memcpy(name, record.name, sizeof record.name);
-        ASSERT_GE(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)), 0);
+        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        ASSERT_GE(index, 0);
+        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
     }
 }
 
 // `combo` holds one item per record, each with the record's address and its name, in the
-// reference's order: at every place the same text or one the list box compares equal to it.
+// reference's order exactly: at every place the same record, also among names the list box
+// compares equal.
 void ExpectListBoxOrder(HWND combo, HWND reference, const std::vector<ConfigRecord>& records) {
     const std::vector<std::wstring> texts = ItemTexts(combo);
     const std::vector<std::wstring> expected = ItemTexts(reference);
     ASSERT_EQ(texts.size(), records.size());
     ASSERT_EQ(expected.size(), records.size());
-    const auto locale = static_cast<LCID>(SendMessageW(reference, CB_GETLOCALE, 0, 0));
+    const std::vector<const ConfigRecord*> placed = ItemRecords(combo);
+    const std::vector<const ConfigRecord*> expectedPlaced = ItemRecords(reference);
     int misplaced = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] == expected[i]) continue;
-        if (CompareStringW(locale, NORM_IGNORECASE, texts[i].c_str(), -1, expected[i].c_str(), -1) == CSTR_EQUAL) continue;
-        if (++misplaced <= 5) ADD_FAILURE() << "item " << i << " differs from the list box's own order";
+        if (texts[i] == expected[i] && placed[i] == expectedPlaced[i]) continue;
+        if (++misplaced <= 5) {
+            ADD_FAILURE() << "item " << i << " is record " << placed[i] - records.data() << ", the list box's own order has record "
+                          << expectedPlaced[i] - records.data() << " there";
+        }
     }
     EXPECT_EQ(misplaced, 0);
     std::vector<std::wstring> sortedTexts = texts;

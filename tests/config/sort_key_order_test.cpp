@@ -75,4 +75,84 @@ TEST(SortKeyOrder, MatchesAStableSortOnManyKeysWithTiesAndPrefixes) {
     }
 }
 
+// The reference for equal items: a sorted list of classes, given items 0 .. n-1 one at a time,
+// each put where the halving of the span 0 .. size-1 lands on an equal class (in front of it),
+// else where the halving ends. Items of equal class are equal; a lower class sorts first.
+std::vector<std::int32_t> InsertedOneByOne(const std::vector<int>& classes) {
+    std::vector<std::int32_t> list;
+    for (std::size_t item = 0; item < classes.size(); ++item) {
+        long low = 0;
+        long high = static_cast<long>(list.size()) - 1;
+        long place = -1;
+        while (low <= high && place < 0) {
+            const long middle = (low + high) / 2;
+            const int there = classes[static_cast<std::size_t>(list[static_cast<std::size_t>(middle)])];
+            if (there == classes[item]) {
+                place = middle;
+            } else if (there < classes[item]) {
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        list.insert(list.begin() + (place >= 0 ? place : low), static_cast<std::int32_t>(item));
+    }
+    return list;
+}
+
+// The order by class, then each run of one class placed as the list box places it.
+std::vector<std::int32_t> Placed(const std::vector<int>& classes) {
+    std::vector<Key> keys;
+    for (int c : classes) keys.push_back({static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c)});
+    std::vector<std::int32_t> order = Order(keys);
+    std::vector<unsigned char> same(order.size(), 0);
+    for (std::size_t p = 1; p < order.size(); ++p) same[p] = classes[order[p]] == classes[order[p - 1]];
+    EXPECT_TRUE(PlaceEqualRunsAsInserted(order.data(), same.data(), static_cast<std::int32_t>(order.size())));
+    return order;
+}
+
+struct PlacingCase {
+    const char* what;
+    std::vector<int> classes;
+    std::vector<std::int32_t> listed;  // the items top to bottom
+};
+
+TEST(SortKeyOrder, EqualItemsStandWhereTheListBoxPutsThemOneByOne) {
+    // As a sorted combo box of Wine 8 lists them, given them one at a time.
+    const PlacingCase cases[] = {
+        {"five equal names (dup, DUP, Dup, dUp, duP)", {0, 0, 0, 0, 0}, {2, 4, 3, 1, 0}},
+        {"eight equal names", {0, 0, 0, 0, 0, 0, 0, 0}, {2, 4, 6, 7, 5, 3, 1, 0}},
+        {"two equal pairs (\xE9/\xC9, Stra\xDF" "e/strasse)", {0, 0, 1, 1}, {1, 0, 3, 2}},
+        {"equal names among others (b x a x x c x y x)", {1, 23, 0, 23, 23, 2, 23, 24, 23}, {2, 0, 5, 8, 4, 6, 3, 1, 7}},
+        {"no two equal", {3, 1, 2, 0}, {3, 1, 2, 0}},
+        {"one item", {7}, {0}},
+    };
+    for (const PlacingCase& c : cases) {
+        EXPECT_EQ(InsertedOneByOne(c.classes), c.listed) << "the reference, " << c.what;
+        EXPECT_EQ(Placed(c.classes), c.listed) << c.what;
+    }
+}
+
+TEST(SortKeyOrder, PlacingEqualRunsMatchesInsertingOneByOne) {
+    std::mt19937 random(20261224u);
+    for (int round = 0; round < 300; ++round) {
+        // From runs of one class only to no equal items at all, short lists and long.
+        const std::size_t size = 1 + random() % (round < 200 ? 40 : 4000);
+        const int classesUsed = 1 + static_cast<int>(random() % (round % 3 == 0 ? size : 1 + size / 4));
+        std::vector<int> classes(size);
+        for (int& c : classes) c = static_cast<int>(random() % static_cast<unsigned>(classesUsed));
+        ASSERT_EQ(Placed(classes), InsertedOneByOne(classes)) << "round " << round << ", " << size << " items in "
+                                                              << classesUsed << " classes";
+    }
+}
+
+TEST(SortKeyOrder, PlacingLeavesAnOrderWithoutEqualItemsAsItIs) {
+    std::vector<std::int32_t> order = {4, 0, 3, 1, 2};
+    const std::vector<std::int32_t> before = order;
+    const std::vector<unsigned char> same(order.size(), 0);
+    EXPECT_TRUE(PlaceEqualRunsAsInserted(order.data(), same.data(), static_cast<std::int32_t>(order.size())));
+    EXPECT_EQ(order, before);
+    EXPECT_TRUE(PlaceEqualRunsAsInserted(nullptr, nullptr, 0)) << "no items";
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // File > Load Configuration List with files of many records, in the live window: the list holds
 // every record, the items read back (a sample: reading another process's list is slow) stand in
 // the sorted list box's own order (that of a sorted list box of this process given one name at a
-// time) and carry their own records, the file's first record is selected, and the same file
+// time), each the very record that order puts there, the file's first record is selected, and the same file
 // gives the same order on every load. The time each load takes, from the click on OK in the file
 // dialog until the window is idle again, is printed beside a one-record file's.
 #include <windows.h>
@@ -124,27 +124,34 @@ std::vector<int> SamplePlaces(int count, int selection) {
     return places;
 }
 
-// The order a sorted list box gives the names when it places each one itself.
-std::vector<std::wstring> ListBoxOwnOrder(const std::vector<ConfigRecord>& records, LCID* locale) {
+// The order a sorted list box gives the names when it places each one itself: each place's text
+// and the record (by its place in the file) whose name was put there.
+struct OwnOrder {
     std::vector<std::wstring> texts;
+    std::vector<std::int32_t> records;
+};
+
+OwnOrder ListBoxOwnOrder(const std::vector<ConfigRecord>& records) {
+    OwnOrder order;
     HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 200, 200,
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!combo) return texts;
-    *locale = static_cast<LCID>(SendMessageW(combo, CB_GETLOCALE, 0, 0));
+    if (!combo) return order;
     SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
-    for (const ConfigRecord& record : records) {
-        char name[sizeof record.name + 1] = {};
-        std::memcpy(name, record.name, sizeof record.name);
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        char name[sizeof records[r].name + 1] = {};
+        std::memcpy(name, records[r].name, sizeof records[r].name);
+        const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(r));
     }
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         WCHAR text[64] = {};
         if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
+        order.texts.emplace_back(text);
+        order.records.push_back(static_cast<std::int32_t>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
     }
     DestroyWindow(combo);
-    return texts;
+    return order;
 }
 
 // The record each item carries, by its place in the file: the program keeps the records in one
@@ -227,31 +234,30 @@ TEST_F(ConfigLoadTest, ManyRecordsShowInTheListBoxOwnOrderWithTheFirstSelected) 
     const int selection = ComboSelection(Combo());
     ASSERT_GE(selection, 0);
 
-    LCID locale = 0;
-    const std::vector<std::wstring> expected = ListBoxOwnOrder(records, &locale);
-    ASSERT_EQ(expected.size(), records.size());
+    const OwnOrder expected = ListBoxOwnOrder(records);
+    ASSERT_EQ(expected.texts.size(), records.size());
     const std::vector<int> places = SamplePlaces(kManyRecords, selection);
     const Items shown = ReadItems(Combo(), places);
     int misplaced = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const std::wstring& want = expected[static_cast<std::size_t>(places[i])];
-        if (shown.texts[i] == want) continue;
-        // Names the list box compares equal may stand in either order.
-        if (CompareStringW(locale, NORM_IGNORECASE, shown.texts[i].c_str(), -1, want.c_str(), -1) == CSTR_EQUAL) continue;
+        if (shown.texts[i] == expected.texts[static_cast<std::size_t>(places[i])]) continue;
         if (++misplaced <= 5) ADD_FAILURE() << "item " << places[i] << " is out of the list box's own order";
     }
     EXPECT_EQ(misplaced, 0);
 
+    // Also among names the list box compares equal, each place holds the very record the list
+    // box's own insertion puts there.
     const std::vector<std::int32_t> recordOf = RecordsOf(shown, ArrayStart(kManyRecords - 1), records.size());
-    std::vector<bool> seen(records.size(), false);
     int wrongData = 0;
     for (std::size_t i = 0; i < recordOf.size(); ++i) {
-        const std::int32_t r = recordOf[i];
-        const bool ok = r >= 0 && !seen[static_cast<std::size_t>(r)] && WideName(records[static_cast<std::size_t>(r)]) == shown.texts[i];
-        if (r >= 0) seen[static_cast<std::size_t>(r)] = true;
-        if (!ok && ++wrongData <= 5) ADD_FAILURE() << "item " << places[i] << " does not carry its own record";
+        const std::int32_t want = expected.records[static_cast<std::size_t>(places[i])];
+        if (recordOf[i] == want) continue;
+        if (++wrongData <= 5) {
+            ADD_FAILURE() << "item " << places[i] << " carries record " << recordOf[i] << ", the list box's own order has record "
+                          << want << " there";
+        }
     }
-    EXPECT_EQ(wrongData, 0) << "each item carries the address of the one record it shows";
+    EXPECT_EQ(wrongData, 0) << "each item carries the address of the record the list box's own order puts there";
     const auto selected = std::find(places.begin(), places.end(), selection) - places.begin();
     EXPECT_EQ(recordOf[static_cast<std::size_t>(selected)], 0) << "the file's first record is selected";
 

@@ -1,0 +1,178 @@
+// File > Save Configuration List over files that are more than their bytes: a symbolic link,
+// which must stay a link while the file it points to gets the new list; a file with the hidden
+// or system attribute, which it keeps; and a file with the read-only attribute, which is refused
+// and stays as it was. The links are made as the system's own: on Linux (Wine's drive Z: shows
+// them as the files they point to) with its ln, on Windows with CreateSymbolicLink.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "res/resource.h"
+#include "text/text_field.h"
+#include "tests/support/config_records.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+
+namespace {
+
+constexpr char kCannotWriteText[] = "Could not open file for writing";
+constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+bool RunningUnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Makes folder + linkName a symbolic link to `target`, a path relative to that folder. Under
+// Wine that takes a Linux link: Wine's CreateSymbolicLink reports success but leaves none that
+// Linux sees. Wine starts a Linux program but gives no handle to wait on, so the wait is for the
+// link itself to show.
+::testing::AssertionResult MakeSymbolicLink(const std::string& folder, const std::string& linkName,
+                                            const std::string& target) {
+    const std::string link = folder + linkName;
+    if (RunningUnderWine()) {
+        std::string unixTarget = target;
+        for (char& c : unixTarget) c = c == '\\' ? '/' : c;
+        std::string command = "Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + linkName + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started)) {
+            return ::testing::AssertionFailure() << "could not start " << command << " (error " << GetLastError() << ")";
+        }
+        if (started.hThread) CloseHandle(started.hThread);
+        if (started.hProcess) CloseHandle(started.hProcess);
+    } else if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        return ::testing::AssertionFailure() << "could not make the link " << link << " (error " << GetLastError()
+                                             << "; Windows makes links with developer mode or the privilege only)";
+    }
+    if (!WaitUntil([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+        return ::testing::AssertionFailure() << "the link " << link << " to " << target << " did not appear in "
+                                             << Seconds(kDefaultWaitMs);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether `link` still leads to `target`: bytes written into the target read back through it.
+::testing::AssertionResult LeadsTo(const std::string& link, const std::string& target) {
+    const std::string probe = "written into " + target;
+    if (!WriteFileBytes(target, probe)) return ::testing::AssertionFailure() << "could not write " << target;
+    const std::string read = ReadFileBytes(link);
+    if (read == probe) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << link << " no longer leads to " << target << ": it reads \"" << read << "\"";
+}
+
+std::string AttributesText(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "(no file)";
+    std::string text;
+    if (attributes & FILE_ATTRIBUTE_READONLY) text += " read-only";
+    if (attributes & FILE_ATTRIBUTE_HIDDEN) text += " hidden";
+    if (attributes & FILE_ATTRIBUTE_SYSTEM) text += " system";
+    return text.empty() ? " none" : text;
+}
+
+class SaveTargetTest : public VornakTest {
+protected:
+    // The list the tests save, added through the window.
+    void AddList() {
+        for (const ConfigRecord& record : list_) {
+            ShowRows(Main(), RowsOf(record));
+            ASSERT_TRUE(AddConfiguration(process_, ReadTextField(record.name).text));
+        }
+    }
+
+    const std::vector<ConfigRecord> list_ = {MakeRecord("Saved second", 2), MakeRecord("Saved first", 1)};
+    const std::string old_ = FileImage({MakeRecord("Old", 7)});
+};
+
+TEST_F(SaveTargetTest, SaveThroughALinkWritesTheFileItPointsToAndKeepsTheLink) {
+    const std::string base = MakeTempFolder("save-target-link");
+    const std::string links = base + "links\\";
+    const std::string targets = base + "targets\\";
+    ASSERT_TRUE(CreateDirectoryA(links.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(targets.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(targets + "real.dcf", old_));
+    ASSERT_TRUE(MakeSymbolicLink(links, "list.dcf", "..\\targets\\real.dcf"));
+    ASSERT_TRUE(ReadFileBytes(links + "list.dcf") == old_) << "the link does not show the file it points to";
+    ASSERT_NO_FATAL_FAILURE(AddList());
+
+    ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
+    const std::string expected = FileImage(list_);
+    const std::string saved = ReadFileBytes(targets + "real.dcf");
+    EXPECT_TRUE(saved == expected) << "the file the link points to does not hold the list: "
+                                   << FirstDifference(saved, expected);
+    EXPECT_TRUE(ReadFileBytes(links + "list.dcf") == expected) << "the link does not show the saved list";
+    EXPECT_EQ(FolderEntries(links), Names{"list.dcf"}) << "no temporary file beside the link";
+    EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
+    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+
+    // Saved again through the same link, it is still the same.
+    ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
+    EXPECT_TRUE(ReadFileBytes(targets + "real.dcf") == expected);
+    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
+}
+
+TEST_F(SaveTargetTest, TargetKeepsItsHiddenAndSystemAttributes) {
+    const std::string folder = MakeTempFolder("save-target-attributes");
+    ASSERT_NO_FATAL_FAILURE(AddList());
+    const std::string expected = FileImage(list_);
+    struct Case {
+        const char* file;
+        DWORD attributes;  // FILE_ATTRIBUTE_NORMAL: none of those a save carries over
+    };
+    const Case cases[] = {
+        {"hidden.dcf", FILE_ATTRIBUTE_HIDDEN},
+        {"hidden-system.dcf", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {"plain.dcf", FILE_ATTRIBUTE_NORMAL},
+    };
+    Names files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + c.file;
+        ASSERT_TRUE(WriteFileBytes(path, old_));
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        ASSERT_EQ(AttributesText(GetFileAttributesA(path.c_str()) & kCarried), AttributesText(c.attributes & kCarried))
+            << "the file system does not keep these attributes";
+
+        ASSERT_TRUE(SaveListTo(process_, path));
+        const std::string saved = ReadFileBytes(path);
+        EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+        EXPECT_EQ(AttributesText(GetFileAttributesA(path.c_str()) & kCarried), AttributesText(c.attributes & kCarried))
+            << "the saved file's attributes";
+        files.push_back(c.file);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(FolderEntries(folder), files) << "no temporary file is left";
+    }
+}
+
+TEST_F(SaveTargetTest, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
+    const std::string base = MakeTempFolder("save-target-read-only");
+    const std::string links = base + "links\\";
+    const std::string targets = base + "targets\\";
+    ASSERT_TRUE(CreateDirectoryA(links.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(targets.c_str(), nullptr));
+    const std::string target = targets + "locked.dcf";
+    ASSERT_TRUE(WriteFileBytes(target, old_));
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(MakeSymbolicLink(links, "to-locked.dcf", "..\\targets\\locked.dcf"));
+    ASSERT_NO_FATAL_FAILURE(AddList());
+    const std::string before = DescribeView(ReadWindowView(Main()));
+
+    for (const std::string& path : {target, links + "to-locked.dcf"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(RunFileCommand(process_, IDM_SAVE_LIST, path.c_str()));
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kCannotWriteText));
+        EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
+        const std::string after = ReadFileBytes(target);
+        EXPECT_TRUE(after == old_) << "the read-only file was changed: " << FirstDifference(after, old_);
+        EXPECT_EQ(AttributesText(GetFileAttributesA(target.c_str())), AttributesText(FILE_ATTRIBUTE_READONLY));
+        EXPECT_EQ(FolderEntries(targets), Names{"locked.dcf"}) << "no temporary file is left";
+        EXPECT_EQ(FolderEntries(links), Names{"to-locked.dcf"});
+        EXPECT_EQ(DescribeView(ReadWindowView(Main())), before) << "the list and rows stay as they were";
+    }
+}
+
+}  // namespace
