@@ -307,42 +307,81 @@ TEST(ConfigCodec, ACountTheAddressSpaceCannotHoldIsOutOfMemory) {
     EXPECT_EQ(allocationLog.lastBytes, static_cast<std::size_t>(fitting) * kConfigRecordSize);
 }
 
-// Takes pieces until `limit` bytes are in, then refuses, as a full disk does.
-struct LimitedSink {
+// The file as the format lays it out: the header, then each record encoded on its own.
+Bytes FileOfRecords(const std::vector<ConfigRecord>& records) {
+    unsigned char header[kConfigHeaderSize];
+    EncodeConfigHeader(static_cast<std::int32_t>(records.size()), header);
+    Bytes file(header, header + sizeof header);
+    for (const ConfigRecord& record : records) {
+        unsigned char encoded[kConfigRecordSize];
+        EncodeConfigRecord(record, encoded);
+        file.insert(file.end(), encoded, encoded + sizeof encoded);
+    }
+    return file;
+}
+
+// Where two files first differ, by record, for a failure message that says more than "not equal".
+std::string FirstDifference(const Bytes& actual, const Bytes& expected) {
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.begin() + std::min(actual.size(), expected.size()), expected.begin()).first -
+        actual.begin());
+    if (at == actual.size() && at == expected.size()) return "identical";
+    std::string where = "byte " + std::to_string(at);
+    if (at >= kConfigHeaderSize) {
+        where += " (record " + std::to_string((at - kConfigHeaderSize) / kConfigRecordSize) + ", offset " +
+                 std::to_string((at - kConfigHeaderSize) % kConfigRecordSize) + ")";
+    }
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) + ", first difference at " +
+           where;
+}
+
+// Takes every piece up to the `refused`-th write (from 1; 0: none), which it refuses, as a full
+// disk does; counts the writes it was asked for.
+struct RefusingSink {
     Bytes bytes;
-    std::size_t limit;
-    int pieces;
+    int refused;
+    int writes;
 };
 
-bool WriteLimited(void* context, const unsigned char* bytes, std::size_t size) {
-    auto* sink = static_cast<LimitedSink*>(context);
-    if (sink->bytes.size() + size > sink->limit) return false;
+bool WriteRefusing(void* context, const unsigned char* bytes, std::size_t size) {
+    auto* sink = static_cast<RefusingSink*>(context);
+    ++sink->writes;
+    if (sink->refused != 0 && sink->writes >= sink->refused) return false;
     sink->bytes.insert(sink->bytes.end(), bytes, bytes + size);
-    ++sink->pieces;
     return true;
 }
 
-TEST(ConfigCodec, WriterGivesTheEncodedFileInPiecesAndStopsAtARefusal) {
+TEST(ConfigCodec, WriterGivesEveryRecordInItsPlaceInPiecesAndStopsAtARefusal) {
+    // Records that differ in every field and carry bytes after their texts' NULs, enough for
+    // more than three pieces.
     std::vector<ConfigRecord> made;
-    for (int i = 0; i < 100; ++i) made.push_back(MakeRecord(("n" + std::to_string(i)).c_str(), i % 7));
+    for (int i = 0; i < 150; ++i) made.push_back(MakeFilledRecord("n" + std::to_string(i), i));
     const auto count = static_cast<std::int32_t>(made.size());
+    const Bytes expected = FileOfRecords(made);
+
+    RefusingSink whole{{}, 0, 0};
+    ASSERT_TRUE(WriteConfigFile(made.data(), count, ConfigByteSink{&whole, WriteRefusing}));
+    EXPECT_TRUE(whole.bytes == expected) << FirstDifference(whole.bytes, expected);
+    // The header, then the records never one at a time and never the whole list at once.
+    EXPECT_GT(whole.writes, 1 + 3);
+    EXPECT_LT(whole.writes, count);
     Bytes encoded(ConfigFileSize(count));
     ASSERT_TRUE(EncodeConfigFile(made.data(), count, encoded.data(), encoded.size()));
+    EXPECT_TRUE(encoded == expected) << "in memory: " << FirstDifference(encoded, expected);
 
-    LimitedSink whole{{}, SIZE_MAX, 0};
-    ASSERT_TRUE(WriteConfigFile(made.data(), count, ConfigByteSink{&whole, WriteLimited}));
-    EXPECT_EQ(whole.bytes, encoded);
-    EXPECT_GT(whole.pieces, 2);  // never one record at a time, never the whole list at once
-    EXPECT_LT(whole.pieces, count);
+    // A refusal of the header, of any piece or of the last one ends the write there.
+    for (int refused = 1; refused <= whole.writes; ++refused) {
+        SCOPED_TRACE("refusing write " + std::to_string(refused));
+        RefusingSink full{{}, refused, 0};
+        EXPECT_FALSE(WriteConfigFile(made.data(), count, ConfigByteSink{&full, WriteRefusing}));
+        EXPECT_EQ(full.writes, refused) << "nothing is offered after a refusal";
+        ASSERT_LT(full.bytes.size(), expected.size());
+        EXPECT_TRUE(std::equal(full.bytes.begin(), full.bytes.end(), expected.begin())) << "what it took is the file's start";
+    }
 
-    LimitedSink full{{}, 4096, 0};
-    EXPECT_FALSE(WriteConfigFile(made.data(), count, ConfigByteSink{&full, WriteLimited}));
-    EXPECT_LE(full.bytes.size(), 4096u);
-    EXPECT_TRUE(std::equal(full.bytes.begin(), full.bytes.end(), encoded.begin()));
-
-    LimitedSink none{{}, SIZE_MAX, 0};
-    EXPECT_FALSE(WriteConfigFile(made.data(), -1, ConfigByteSink{&none, WriteLimited}));
-    EXPECT_TRUE(none.bytes.empty());
+    RefusingSink none{{}, 0, 0};
+    EXPECT_FALSE(WriteConfigFile(made.data(), -1, ConfigByteSink{&none, WriteRefusing}));
+    EXPECT_EQ(none.writes, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // libFuzzer target for loading a ".dcf" file. Whatever the bytes: decoding stays inside the
 // input and the new array; a refused file gets the reason its header and length call for and
-// leaves the outputs as they were; an accepted file encodes back to its own first 8 + 372 * N
-// bytes and decodes again to the same list; without memory a file with records is refused.
+// leaves the outputs as they were; an accepted file's every field is what its bytes say, read
+// apart from the codec; it encodes back to its own first 8 + 372 * N bytes and decodes again to
+// the same list; without memory a file with records is refused.
 //
 // The same input is also read as a file whose reported size is not what it holds, as when it
 // changes between the size query and the read: its last 8 bytes (little-endian) are the size
@@ -94,6 +95,33 @@ void CheckTextField(const char (&field)[N]) {
     Require(length == N || field[length] == '\0');
 }
 
+// A signed 32-bit little-endian field of the file, read apart from the codec.
+std::int64_t FileInt32(const std::uint8_t* at) {
+    std::int64_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value * 256 + at[i];
+    return value >= 0x80000000LL ? value - 0x100000000LL : value;
+}
+
+// Every field of every record against the file's own bytes, by the offsets the format gives
+// (a 36-byte name, then six rows of a 36-byte label and five numbers). Encoding the list back
+// cannot see a field that the decoder and the encoder both take from the wrong place.
+void CheckFieldsAgainstFile(const ConfigRecord* records, std::int32_t count, const std::uint8_t* file) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t* record = file + 8 + 372 * static_cast<std::size_t>(i);
+        Require(std::memcmp(records[i].name, record, 36) == 0);
+        for (int r = 0; r < 6; ++r) {
+            const std::uint8_t* block = record + 36 + 56 * r;
+            const RowSetting& row = records[i].rows[r];
+            Require(std::memcmp(row.label, block, 36) == 0);
+            Require(row.rollEnabled == FileInt32(block + 36));
+            Require(row.addTogether == FileInt32(block + 40));
+            Require(row.count == FileInt32(block + 44));
+            Require(row.sides == FileInt32(block + 48));
+            Require(row.modifier == FileInt32(block + 52));
+        }
+    }
+}
+
 bool SameRecords(const ConfigRecord* a, const ConfigRecord* b, std::int32_t count) {
     // Every byte of a record is a field (static_asserts in the record headers), so this compares
     // the fields and nothing else.
@@ -139,6 +167,7 @@ void CheckClaimedSizeRead(const std::uint8_t* file, std::size_t fileSize, std::u
     Require(liveBlocks == (count > 0 ? 1 : 0));
 
     // What it read is the file's bytes, field for field, and what they decode to from memory.
+    CheckFieldsAgainstFile(records, count, file);
     std::vector<unsigned char> again(static_cast<std::size_t>(needed));
     Require(EncodeConfigFile(records, count, again.data(), again.size()));
     Require(std::memcmp(again.data(), file, again.size()) == 0);
@@ -178,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(count == expectedCount);
     Require((count == 0) == (records == nullptr));
+    CheckFieldsAgainstFile(records, count, data);
 
     // The fields are carried raw: the list encodes back to exactly the bytes it came from.
     std::vector<unsigned char> again(static_cast<std::size_t>(ConfigFileSize(count)));

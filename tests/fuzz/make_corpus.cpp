@@ -89,7 +89,27 @@ int main(int argc, char** argv) {
         row.modifier = values[(r + 4) % kRowCount];
     }
 
+    // Not one zero byte in the record: full texts and numbers with four non-zero bytes, so a
+    // copy that runs to a NUL runs out of the record.
+    ConfigRecord noZeroByte = PlainRecord("");
+    std::memset(noZeroByte.name, 'Z', sizeof noZeroByte.name);
+    for (int r = 0; r < kRowCount; ++r) {
+        RowSetting& row = noZeroByte.rows[r];
+        std::memset(row.label, 'a' + r, sizeof row.label);
+        row.rollEnabled = 0x01010101;
+        row.addTogether = -2;
+        row.count = 0x01020304 + r;
+        row.sides = 0x7F050607 - r;
+        row.modifier = INT_MIN + 0x01010101;
+    }
+
     const Bytes one = Encode({PlainRecord("Sword")});
+    Bytes almostMagic = one;
+    almostMagic[3] = 'x';
+    // Headers that end inside the count: the magic alone, and all but the count's last byte.
+    const Bytes magicAlone(kConfigMagic, kConfigMagic + sizeof kConfigMagic);
+    Bytes countCutShort = magicAlone;
+    countCutShort.insert(countCutShort.end(), {0xFF, 0xFF, 0xFF});
     Bytes lowerCase = one;
     std::memcpy(lowerCase.data(), "dice", 4);
     Bytes truncated = Encode({PlainRecord("first"), PlainRecord("second")});
@@ -120,8 +140,12 @@ int main(int argc, char** argv) {
         {"several-records.dcf", Encode({PlainRecord("Dragon"), leftovers, PlainRecord("dragon"), PlainRecord("")})},
         {"unterminated-texts.dcf", Encode({unterminated, PlainRecord("after")})},
         {"odd-numbers.dcf", Encode({oddNumbers})},
+        {"no-zero-byte.dcf", Encode({noZeroByte})},
         {"trailing-bytes.dcf", trailing},
         {"lower-case-magic.dcf", lowerCase},
+        {"last-letter-of-magic-wrong.dcf", almostMagic},
+        {"magic-alone.dcf", magicAlone},
+        {"count-cut-short.dcf", countCutShort},
         {"truncated.dcf", truncated},
         {"negative-count.dcf", negative},
         {"int-min-count.dcf", smallest},
@@ -130,6 +154,9 @@ int main(int argc, char** argv) {
         {"claims-less-than-it-holds.dcf", WithClaimedSize(one, kConfigHeaderSize)},
         {"claims-past-address-space.dcf", WithClaimedSize(tooMany, ConfigFileSize(pastAddressSpace))},
         {"claims-its-own-size.dcf", WithClaimedSize(one, ConfigFileSize(1))},
+        // A size no count can outgrow: a reader that took a count from 7 bytes would not find the
+        // file short of its records.
+        {"claims-everything-with-count-cut-short.dcf", WithClaimedSize(countCutShort, UINT64_MAX)},
     };
     for (const auto& file : files) {
         if (!Write(folder, file.name, file.bytes)) {

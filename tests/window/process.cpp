@@ -40,6 +40,14 @@ HANDLE VornakJob() {
     return job;
 }
 
+// The program under test, in the test program's folder: vornak.exe, or the build of it that
+// VORNAK_TEST_PROGRAM names (such as the twin whose locals start as a pattern, not as zero).
+std::string ProgramName() {
+    char name[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("VORNAK_TEST_PROGRAM", name, sizeof name);
+    return length > 0 && length < sizeof name ? std::string(name, length) : std::string("vornak.exe");
+}
+
 ::testing::AssertionResult StartFailed(VornakProcess& process, std::string* error, const std::string& why) {
     if (error) *error = why;
     StopVornak(process);
@@ -53,7 +61,7 @@ HANDLE VornakJob() {
     if (error) error->clear();
     PrepareDesktop();
     const std::string folder = TestProgramFolder();
-    const std::string exe = folder + "vornak.exe";
+    const std::string exe = folder + ProgramName();
     if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return StartFailed(process, error, "there is no " + exe);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

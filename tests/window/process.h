@@ -20,8 +20,8 @@ struct StartOptions {
     std::string currentFolder;  // empty: the test program's folder
 };
 
-// Starts vornak.exe from the test program's folder and waits for its main window and its
-// message loop. On failure the process is ended and the result (and *error, when given) says
+// Starts vornak.exe from the test program's folder (or the program there that the environment
+// variable VORNAK_TEST_PROGRAM names) and waits for its main window and its message loop. On failure the process is ended and the result (and *error, when given) says
 // why.
 [[nodiscard]] ::testing::AssertionResult StartVornak(VornakProcess& process, const StartOptions& options = {},
                                                      std::string* error = nullptr);
