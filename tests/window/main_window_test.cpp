@@ -274,37 +274,6 @@ void ExpectModalDialog(HWND dialog, HWND owner, const char* caption, int cx, int
     EXPECT_EQ(origin.y, ownerOrigin.y) << caption << " client origin";
 }
 
-// The control of the main window that holds the focus (an edit inside a control counts as it).
-int FocusedControlId(HWND mainWindow) {
-    HWND focus = FocusedWindow(mainWindow);
-    while (focus && GetParent(focus) && GetParent(focus) != mainWindow) focus = GetParent(focus);
-    return focus && GetParent(focus) == mainWindow ? GetDlgCtrlID(focus) : 0;
-}
-
-// Gives the focus to a control the way the dialog manager moves it.
-::testing::AssertionResult FocusControl(HWND mainWindow, int id) {
-    HWND control = GetDlgItem(mainWindow, id);
-    if (const auto sent = SendTimed(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); !sent) {
-        return sent;
-    }
-    if (WaitUntil([&] { return FocusedControlId(mainWindow) == id; })) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "control " << id << " did not take the focus (it is on "
-                                         << FocusedControlId(mainWindow) << ")";
-}
-
-// Presses Tab where the focus is and waits for the focus to move; *reached is the control it
-// moved to.
-::testing::AssertionResult PressTab(HWND mainWindow, int* reached) {
-    HWND from = FocusedWindow(mainWindow);
-    *reached = 0;
-    PostKey(from ? from : mainWindow, VK_TAB);
-    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) {
-        return ::testing::AssertionFailure() << "Tab moved the focus nowhere within " << Seconds(kDefaultWaitMs);
-    }
-    *reached = FocusedControlId(mainWindow);
-    return ::testing::AssertionSuccess();
-}
-
 bool StillRuns(const VornakProcess& process) {
     return WaitForSingleObject(process.info.hProcess, 0) == WAIT_TIMEOUT;
 }
