@@ -186,11 +186,13 @@ std::vector<std::string> Differences(HWND dialog, HWND control, const ExpectedCo
     return problems;
 }
 
+// The template's controls: every child made visible. A dialog creates its controls in template
+// order, each below the ones before. The hidden labels that name the main window's edits for
+// screen readers lie between them; AccessibleNamesTest checks those.
 std::vector<HWND> ChildrenInTemplateOrder(HWND dialog) {
-    // A dialog creates its controls in template order, each below the ones before.
     std::vector<HWND> children;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        children.push_back(child);
+        if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) children.push_back(child);
     }
     return children;
 }
