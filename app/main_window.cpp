@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/about_box.h"
+#include "app/accessible_names.h"
 #include "config/file_commands.h"
 #include "config/config_window.h"
 #include "dice/dice_rows.h"
@@ -96,6 +97,7 @@ bool InitMainWindow(HWND hwnd) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     InitRows(state);
     state->sidesMenu = BuildSidesMenu();
+    NameMainWindowControls(hwnd, state);
     return true;
 }
 

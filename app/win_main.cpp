@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "app/main_window.h"
 #include "res/resource.h"
@@ -8,6 +9,11 @@
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     appInstance = hInstance;
     InitCommonControls();  // registers the up-down class the template uses
+    // Screen readers take the controls' named accessible objects through COM, in this thread.
+    struct ComApartment {
+        HRESULT joined = CoInitialize(nullptr);
+        ~ComApartment() { if (SUCCEEDED(joined)) CoUninitialize(); }
+    } com;
 
     // The template is visible by its own style, so nothing needs to show the window.
     HWND mainWindow = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);

@@ -19,6 +19,7 @@ ENTRIES = ["vornak.exe", "README.md", "LICENSE", "docs/file-format.md", "docs/ma
 ALLOWED_DLLS = {
     "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "COMCTL32.DLL", "COMDLG32.DLL", "ADVAPI32.DLL",
     "SHELL32.DLL", "OLE32.DLL", "MSVCRT.DLL",
+    "OLEACC.DLL", "OLEAUT32.DLL",  # the controls' names for screen readers
 }
 
 IMAGE_FILE_MACHINE_I386 = 0x14C

@@ -5,7 +5,8 @@
 //   find_window.h  its dialogs, popup menus and other top-level windows; none but the main one
 //   message_box.h  its message boxes, read and answered, or checked whole as they are answered
 //   controls.h     timed sends; reading, setting and clicking controls; dialog units
-//   keyboard.h     posted keys and the keyboard focus
+//   keyboard.h     posted keys, Tab, and the keyboard focus
+//   accessible.h   what a screen reader reads: controls' accessible names and properties
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
 //   file_bytes.h   files written and read whole; little-endian fields of file images
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/window/accessible.h"
 #include "tests/window/clipboard.h"
 #include "tests/window/config_actions.h"
 #include "tests/window/controls.h"

@@ -1,5 +1,8 @@
 #include "tests/window/keyboard.h"
 
+#include "tests/window/controls.h"
+#include "tests/window/wait.h"
+
 void PostKey(HWND target, UINT virtualKey) {
     const LPARAM press = 1 | static_cast<LPARAM>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16);
     PostMessageW(target, WM_KEYDOWN, virtualKey, press);
@@ -25,4 +28,31 @@ GUITHREADINFO GuiThreadInfoOf(HWND anyWindowOfProgram) {
 
 HWND FocusedWindow(HWND anyWindowOfProgram) {
     return GuiThreadInfoOf(anyWindowOfProgram).hwndFocus;
+}
+
+int FocusedControlId(HWND mainWindow) {
+    HWND focus = FocusedWindow(mainWindow);
+    while (focus && GetParent(focus) && GetParent(focus) != mainWindow) focus = GetParent(focus);
+    return focus && GetParent(focus) == mainWindow ? GetDlgCtrlID(focus) : 0;
+}
+
+::testing::AssertionResult FocusControl(HWND mainWindow, int id) {
+    HWND control = GetDlgItem(mainWindow, id);
+    if (const auto sent = SendTimed(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); !sent) {
+        return sent;
+    }
+    if (WaitUntil([&] { return FocusedControlId(mainWindow) == id; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "control " << id << " did not take the focus (it is on "
+                                         << FocusedControlId(mainWindow) << ")";
+}
+
+::testing::AssertionResult PressTab(HWND mainWindow, int* reached) {
+    HWND from = FocusedWindow(mainWindow);
+    *reached = 0;
+    PostKey(from ? from : mainWindow, VK_TAB);
+    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) {
+        return ::testing::AssertionFailure() << "Tab moved the focus nowhere within " << Seconds(kDefaultWaitMs);
+    }
+    *reached = FocusedControlId(mainWindow);
+    return ::testing::AssertionSuccess();
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 // Posts WM_KEYDOWN and WM_KEYUP for a virtual key to a control. They pass the program's
 // IsDialogMessage like typed keys; an open popup menu takes them from any window of the thread.
 void PostKey(HWND target, UINT virtualKey);
@@ -15,3 +17,11 @@ void PostAltKey(HWND target, UINT virtualKey);
 GUITHREADINFO GuiThreadInfoOf(HWND anyWindowOfProgram);
 // The window that has the keyboard focus in that thread, or null.
 HWND FocusedWindow(HWND anyWindowOfProgram);
+// The control of the main window that holds the focus (an edit inside a control counts as it),
+// by its ID; 0 when none does.
+int FocusedControlId(HWND mainWindow);
+// Gives the focus to a control the way the dialog manager moves it, and waits until it has it.
+[[nodiscard]] ::testing::AssertionResult FocusControl(HWND mainWindow, int id);
+// Presses Tab where the focus is and waits for the focus to move; *reached is the control it
+// moved to.
+[[nodiscard]] ::testing::AssertionResult PressTab(HWND mainWindow, int* reached);

@@ -186,11 +186,13 @@ std::vector<std::string> Differences(HWND dialog, HWND control, const ExpectedCo
     return problems;
 }
 
+// The template's controls: every child made visible. A dialog creates its controls in template
+// order, each below the ones before. The hidden labels that name the main window's edits for
+// screen readers lie between them; AccessibleNamesTest checks those.
 std::vector<HWND> ChildrenInTemplateOrder(HWND dialog) {
-    // A dialog creates its controls in template order, each below the ones before.
     std::vector<HWND> children;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        children.push_back(child);
+        if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) children.push_back(child);
     }
     return children;
 }
@@ -272,37 +274,6 @@ void ExpectModalDialog(HWND dialog, HWND owner, const char* caption, int cx, int
     const POINT ownerOrigin = ClientOrigin(owner);
     EXPECT_EQ(origin.x, ownerOrigin.x) << caption << " client origin";
     EXPECT_EQ(origin.y, ownerOrigin.y) << caption << " client origin";
-}
-
-// The control of the main window that holds the focus (an edit inside a control counts as it).
-int FocusedControlId(HWND mainWindow) {
-    HWND focus = FocusedWindow(mainWindow);
-    while (focus && GetParent(focus) && GetParent(focus) != mainWindow) focus = GetParent(focus);
-    return focus && GetParent(focus) == mainWindow ? GetDlgCtrlID(focus) : 0;
-}
-
-// Gives the focus to a control the way the dialog manager moves it.
-::testing::AssertionResult FocusControl(HWND mainWindow, int id) {
-    HWND control = GetDlgItem(mainWindow, id);
-    if (const auto sent = SendTimed(mainWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); !sent) {
-        return sent;
-    }
-    if (WaitUntil([&] { return FocusedControlId(mainWindow) == id; })) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "control " << id << " did not take the focus (it is on "
-                                         << FocusedControlId(mainWindow) << ")";
-}
-
-// Presses Tab where the focus is and waits for the focus to move; *reached is the control it
-// moved to.
-::testing::AssertionResult PressTab(HWND mainWindow, int* reached) {
-    HWND from = FocusedWindow(mainWindow);
-    *reached = 0;
-    PostKey(from ? from : mainWindow, VK_TAB);
-    if (!WaitUntil([&] { return FocusedWindow(mainWindow) != from; })) {
-        return ::testing::AssertionFailure() << "Tab moved the focus nowhere within " << Seconds(kDefaultWaitMs);
-    }
-    *reached = FocusedControlId(mainWindow);
-    return ::testing::AssertionSuccess();
 }
 
 bool StillRuns(const VornakProcess& process) {

@@ -1,0 +1,338 @@
+#include "tests/window/accessible.h"
+
+// oleacc.h needs the types of windows.h.
+#include <oleacc.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "tests/window/wait.h"
+#include "tests/window/wide_text.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The reader thread: one job at a time, each waited for with a bound.
+
+struct Reader {
+    HANDLE wake = nullptr;  // auto-reset: a job waits
+    HANDLE done = nullptr;  // auto-reset: the job has ended
+    bool running = false;
+    bool stuck = false;     // a job outlived its wait and may still run
+    std::function<void()> job;
+};
+
+DWORD WINAPI ReaderThread(void* parameter) {
+    auto* reader = static_cast<Reader*>(parameter);
+    // Proxies made here may be used from any thread of the apartment, and no window is needed.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (;;) {
+        WaitForSingleObject(reader->wake, INFINITE);
+        reader->job();
+        reader->job = nullptr;
+        SetEvent(reader->done);
+    }
+}
+
+// Made once and kept for the whole test program, as its thread is.
+Reader& TheReader() {
+    static Reader* const reader = [] {
+        auto* made = new Reader;
+        made->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        made->done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (made->wake && made->done) {
+            if (HANDLE thread = CreateThread(nullptr, 0, ReaderThread, made, 0, nullptr)) {
+                CloseHandle(thread);
+                made->running = true;
+            }
+        }
+        return made;
+    }();
+    return *reader;
+}
+
+// Runs `job` on the reader thread and waits at most `timeoutMs` for it. What the job fills must
+// outlive a job that outlives the wait: the jobs below fill records they share the ownership of.
+::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs) {
+    Reader& reader = TheReader();
+    if (!reader.running) return ::testing::AssertionFailure() << "the reader thread could not be started";
+    if (reader.stuck) {
+        if (WaitForSingleObject(reader.done, 0) != WAIT_OBJECT_0) {
+            return ::testing::AssertionFailure() << "an earlier accessibility read still waits for vornak.exe";
+        }
+        reader.stuck = false;
+    }
+    reader.job = std::move(job);
+    SetEvent(reader.wake);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) break;
+        if (MsgWaitForMultipleObjects(1, &reader.done, FALSE, timeoutMs - elapsed, QS_ALLINPUT) == WAIT_OBJECT_0) {
+            return ::testing::AssertionSuccess();
+        }
+        // Answer what comes to this thread meanwhile: other programs' sends, the events of a
+        // WinEvent hook.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (WaitForSingleObject(reader.done, 0) == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+    reader.stuck = true;
+    return ::testing::AssertionFailure() << "vornak.exe did not answer an accessibility read within "
+                                         << Seconds(timeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading an object, on the reader thread.
+
+std::string HresultText(HRESULT result) {
+    switch (result) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_NOTIMPL: return "E_NOTIMPL";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_FAIL: return "E_FAIL";
+    case DISP_E_MEMBERNOTFOUND: return "DISP_E_MEMBERNOTFOUND";
+    default: break;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+std::string TextOf(BSTR text) {
+    return text ? Narrow(text, static_cast<int>(SysStringLen(text))) : std::string();
+}
+
+// A property read as a BSTR: its text, or the result when it gave none.
+template <typename Read>
+std::string TextProperty(Read read) {
+    BSTR text = nullptr;
+    const HRESULT result = read(&text);
+    std::string shown = result == S_OK && text ? "\"" + TextOf(text) + "\"" : HresultText(result);
+    SysFreeString(text);
+    return shown;
+}
+
+std::string VariantProperty(HRESULT result, VARIANT* value) {
+    if (result != S_OK) {
+        VariantClear(value);
+        return HresultText(result);
+    }
+    std::string shown;
+    switch (value->vt) {
+    case VT_EMPTY: shown = "empty"; break;
+    case VT_I4: shown = std::to_string(value->lVal); break;
+    case VT_BSTR: shown = "\"" + TextOf(value->bstrVal) + "\""; break;
+    case VT_DISPATCH: shown = "an object"; break;
+    default: shown = "a variant of type " + std::to_string(value->vt); break;
+    }
+    VariantClear(value);
+    return shown;
+}
+
+VARIANT Child(LONG id) {
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+
+struct NameRead {
+    HRESULT result = E_FAIL;
+    std::string failedStep;  // empty when the name was read
+    std::string name;
+};
+
+void ReadName(IAccessible* object, VARIANT child, NameRead* read) {
+    BSTR name = nullptr;
+    read->result = object->get_accName(child, &name);
+    if (FAILED(read->result)) {
+        read->failedStep = "get_accName";
+    } else {
+        read->failedStep.clear();
+        read->name = TextOf(name);
+    }
+    SysFreeString(name);
+}
+
+void ReadClientName(HWND control, NameRead* read) {
+    IAccessible* object = nullptr;
+    read->result = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                              reinterpret_cast<void**>(&object));
+    if (FAILED(read->result) || !object) {
+        read->failedStep = "AccessibleObjectFromWindow";
+        return;
+    }
+    ReadName(object, Child(CHILDID_SELF), read);
+    object->Release();
+}
+
+::testing::AssertionResult NameReadResult(const NameRead& read, std::string* name) {
+    if (!read.failedStep.empty()) {
+        return ::testing::AssertionFailure() << read.failedStep << " failed with " << HresultText(read.result);
+    }
+    *name = read.name;
+    return ::testing::AssertionSuccess();
+}
+
+void ReadProperties(IAccessible* object, AccessibleProperties* properties) {
+    const VARIANT self = Child(CHILDID_SELF);
+    VARIANT value;
+    VariantInit(&value);
+    properties->role = VariantProperty(object->get_accRole(self, &value), &value);
+    VariantInit(&value);
+    HRESULT result = object->get_accState(self, &value);
+    properties->stateBits = result == S_OK && value.vt == VT_I4 ? value.lVal : 0;
+    properties->state = VariantProperty(result, &value);
+
+    properties->value = TextProperty([&](BSTR* text) { return object->get_accValue(self, text); });
+    properties->description = TextProperty([&](BSTR* text) { return object->get_accDescription(self, text); });
+    properties->help = TextProperty([&](BSTR* text) { return object->get_accHelp(self, text); });
+    properties->keyboardShortcut =
+        TextProperty([&](BSTR* text) { return object->get_accKeyboardShortcut(self, text); });
+    properties->defaultAction = TextProperty([&](BSTR* text) { return object->get_accDefaultAction(self, text); });
+
+    LONG left = 0, top = 0, width = 0, height = 0;
+    result = object->accLocation(&left, &top, &width, &height, self);
+    properties->location = result == S_OK ? std::to_string(left) + "," + std::to_string(top) + " " +
+                                                std::to_string(width) + "x" + std::to_string(height)
+                                          : HresultText(result);
+    LONG children = 0;
+    result = object->get_accChildCount(&children);
+    properties->childCount = result == S_OK ? std::to_string(children) : HresultText(result);
+}
+
+struct PropertiesRead {
+    HRESULT result = E_FAIL;
+    AccessibleProperties properties;
+};
+
+::testing::AssertionResult ReadPropertiesOf(HWND control, bool standardHere, AccessibleProperties* properties) {
+    auto read = std::make_shared<PropertiesRead>();
+    const auto ran = RunOnReader([read, control, standardHere] {
+        IAccessible* object = nullptr;
+        const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+        read->result = standardHere ? CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible,
+                                                                 reinterpret_cast<void**>(&object))
+                                    : AccessibleObjectFromWindow(control, client, IID_IAccessible,
+                                                                 reinterpret_cast<void**>(&object));
+        if (FAILED(read->result) || !object) return;
+        ReadProperties(object, &read->properties);
+        object->Release();
+    }, kAccessibleReadTimeoutMs);
+    if (!ran) return ran;
+    if (FAILED(read->result)) {
+        return ::testing::AssertionFailure()
+               << (standardHere ? "CreateStdAccessibleObject" : "AccessibleObjectFromWindow") << " failed with "
+               << HresultText(read->result);
+    }
+    *properties = read->properties;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult ReadAccessibleName(HWND control, std::string* name) {
+    auto read = std::make_shared<NameRead>();
+    const auto ran = RunOnReader([read, control] { ReadClientName(control, read.get()); }, kAccessibleReadTimeoutMs);
+    if (!ran) return ran;
+    return NameReadResult(*read, name);
+}
+
+::testing::AssertionResult ReadAccessibleNameOfEvent(HWND window, LONG objectId, LONG childId, std::string* name) {
+    auto read = std::make_shared<NameRead>();
+    const auto ran = RunOnReader([read, window, objectId, childId] {
+        IAccessible* object = nullptr;
+        VARIANT child;
+        VariantInit(&child);
+        read->result = AccessibleObjectFromEvent(window, static_cast<DWORD>(objectId), static_cast<DWORD>(childId),
+                                                 &object, &child);
+        if (FAILED(read->result) || !object) {
+            read->failedStep = "AccessibleObjectFromEvent";
+            return;
+        }
+        ReadName(object, child, read.get());
+        VariantClear(&child);
+        object->Release();
+    }, kAccessibleReadTimeoutMs);
+    if (!ran) return ran;
+    return NameReadResult(*read, name);
+}
+
+::testing::AssertionResult ReadAccessibleNamesRepeatedly(const std::vector<HWND>& controls, int reads,
+                                                         ObjectPerRead objects, std::vector<std::string>* names,
+                                                         DWORD timeoutMs) {
+    if (controls.empty()) return ::testing::AssertionFailure() << "no controls to read";
+    struct Run {
+        std::vector<HWND> controls;
+        std::vector<std::string> names;
+        NameRead failed;
+        std::size_t failedControl = 0;
+    };
+    auto run = std::make_shared<Run>();
+    run->controls = controls;
+    run->names.resize(controls.size());
+    const auto ran = RunOnReader([run, reads, objects] {
+        const std::size_t count = run->controls.size();
+        std::vector<IAccessible*> kept(count, nullptr);
+        auto fail = [&](std::size_t c, const NameRead& read) {
+            run->failed = read;
+            run->failedControl = c;
+        };
+        for (std::size_t c = 0; objects == ObjectPerRead::Kept && c < count && run->failed.failedStep.empty(); ++c) {
+            NameRead got;
+            got.result = AccessibleObjectFromWindow(run->controls[c], static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                    reinterpret_cast<void**>(&kept[c]));
+            if (FAILED(got.result) || !kept[c]) {
+                got.failedStep = "AccessibleObjectFromWindow";
+                fail(c, got);
+            }
+        }
+        for (int i = 0; i < reads && run->failed.failedStep.empty(); ++i) {
+            const std::size_t c = static_cast<std::size_t>(i) % count;
+            NameRead read;
+            if (objects == ObjectPerRead::Kept) {
+                ReadName(kept[c], Child(CHILDID_SELF), &read);
+            } else {
+                ReadClientName(run->controls[c], &read);
+            }
+            if (!read.failedStep.empty()) {
+                fail(c, read);
+            } else {
+                run->names[c] = read.name;
+            }
+        }
+        for (IAccessible* object : kept) {
+            if (object) object->Release();
+        }
+    }, timeoutMs);
+    if (!ran) return ran;
+    if (!run->failed.failedStep.empty()) {
+        return ::testing::AssertionFailure() << "reading control " << GetDlgCtrlID(controls[run->failedControl])
+                                             << ": " << run->failed.failedStep << " failed with "
+                                             << HresultText(run->failed.result);
+    }
+    *names = run->names;
+    return ::testing::AssertionSuccess();
+}
+
+std::string Describe(const AccessibleProperties& p) {
+    return "role " + p.role + ", state " + p.state + ", value " + p.value + ", description " + p.description +
+           ", help " + p.help + ", keyboard shortcut " + p.keyboardShortcut + ", default action " + p.defaultAction +
+           ", location " + p.location + ", children " + p.childCount;
+}
+
+::testing::AssertionResult ReadAccessibleProperties(HWND control, AccessibleProperties* properties) {
+    return ReadPropertiesOf(control, false, properties);
+}
+
+::testing::AssertionResult ReadStandardAccessibleProperties(HWND control, AccessibleProperties* properties) {
+    return ReadPropertiesOf(control, true, properties);
+}

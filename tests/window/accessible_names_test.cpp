@@ -1,0 +1,463 @@
+// What a screen reader says of the main window's controls, read from another process as one
+// reads it: every row control by its row and column, the list by "Configuration", the bottom
+// buttons by their captions; the same names for the focus as Tab walks the window; the edits
+// named by hidden labels that change nothing on the screen or in the keyboard's paths; the other
+// unnamed controls keeping every other property of their standard object; the list still taking
+// a typed first letter of any script; and the program's handles flat over many reads, its memory
+// too but for what Wine's marshalling keeps of each object handed out.
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "res/resource.h"
+#include "res/row_control_ids.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+
+namespace {
+
+// How a control gets its name: from the hidden static label before it (the edits), from the
+// object the program hands out for it (the other row controls and the list), or from its own
+// caption (the bottom buttons, as the standard object reads it, without the '&').
+enum class NamedBy { HiddenLabel, ProgramObject, Caption };
+
+struct NamedControl {
+    int id;
+    std::string name;
+    NamedBy namedBy;
+};
+
+struct RowColumn {
+    int RowControlIds::*id;
+    const char* name;  // follows "Row N "
+    NamedBy namedBy;
+};
+
+constexpr RowColumn kRowColumns[] = {
+    {&RowControlIds::label, "label", NamedBy::HiddenLabel},
+    {&RowControlIds::rollCheck, "roll", NamedBy::ProgramObject},
+    {&RowControlIds::addCheck, "add together", NamedBy::ProgramObject},
+    {&RowControlIds::count, "count", NamedBy::HiddenLabel},
+    {&RowControlIds::countSpin, "count up-down", NamedBy::ProgramObject},
+    {&RowControlIds::sides, "sides", NamedBy::HiddenLabel},
+    {&RowControlIds::sidesSpin, "sides up-down", NamedBy::ProgramObject},
+    {&RowControlIds::sidesPick, "die sizes", NamedBy::ProgramObject},
+    {&RowControlIds::modifier, "modifier", NamedBy::HiddenLabel},
+    {&RowControlIds::modifierSpin, "modifier up-down", NamedBy::ProgramObject},
+    {&RowControlIds::results, "results", NamedBy::HiddenLabel},
+    {&RowControlIds::copy, "copy", NamedBy::ProgramObject},
+};
+
+// Every control a screen reader reaches, with the name it must read.
+std::vector<NamedControl> NamedControls() {
+    std::vector<NamedControl> controls;
+    for (int r = 0; r < kRows; ++r) {
+        for (const RowColumn& column : kRowColumns) {
+            controls.push_back({kRowControlIds[r].*column.id, "Row " + std::to_string(r + 1) + " " + column.name,
+                                column.namedBy});
+        }
+    }
+    controls.push_back({IDC_CONFIG_COMBO, "Configuration", NamedBy::ProgramObject});
+    controls.push_back({IDC_ROLL, "Roll", NamedBy::Caption});
+    controls.push_back({IDC_QUIT, "Quit", NamedBy::Caption});
+    controls.push_back({IDC_CONFIG_ADD, "Add", NamedBy::Caption});
+    controls.push_back({IDC_CONFIG_DELETE, "Delete", NamedBy::Caption});
+    return controls;
+}
+
+std::map<int, std::string> NamesById() {
+    std::map<int, std::string> names;
+    for (const NamedControl& control : NamedControls()) names[control.id] = control.name;
+    return names;
+}
+
+constexpr std::size_t kTabStops = kRows * 8 + 5 + kRows;
+
+// The tab stops in the order Tab visits them, from the first.
+std::vector<HWND> TabStops(HWND mainWindow) {
+    std::vector<HWND> stops;
+    HWND first = GetNextDlgTabItem(mainWindow, nullptr, FALSE);
+    for (HWND stop = first; stop && stops.size() <= kTabStops; stop = GetNextDlgTabItem(mainWindow, stop, FALSE)) {
+        stops.push_back(stop);
+        if (GetNextDlgTabItem(mainWindow, stop, FALSE) == first) break;
+    }
+    return stops;
+}
+
+using AccessibleNamesTest = VornakTest;
+
+TEST_F(AccessibleNamesTest, EveryControlReadsItsNameAcrossProcesses) {
+    for (const NamedControl& want : NamedControls()) {
+        std::string name;
+        ASSERT_TRUE(ReadAccessibleName(Control(want.id), &name)) << "control " << want.id << " (" << want.name << ")";
+        EXPECT_EQ(name, want.name) << "control " << want.id;
+    }
+}
+
+// The object the program hands out answers the name and passes everything else on: role, state,
+// value, keyboard shortcut, location and the rest are what oleacc's standard object gives for
+// the same control, made here without the program.
+TEST_F(AccessibleNamesTest, NamedObjectsKeepEveryOtherPropertyOfTheStandardObject) {
+    int compared = 0;
+    for (const NamedControl& control : NamedControls()) {
+        if (control.namedBy != NamedBy::ProgramObject) continue;
+        AccessibleProperties handedOut, standard;
+        ASSERT_TRUE(ReadAccessibleProperties(Control(control.id), &handedOut)) << control.name;
+        ASSERT_TRUE(ReadStandardAccessibleProperties(Control(control.id), &standard)) << control.name;
+        EXPECT_EQ(Describe(handedOut), Describe(standard)) << control.name << ": handed out (first) and standard";
+        ++compared;
+    }
+    EXPECT_EQ(compared, kRows * 7 + 1);
+}
+
+TEST_F(AccessibleNamesTest, TheTabStopsHaveAsManyDifferentNames) {
+    const std::vector<HWND> stops = TabStops(Main());
+    ASSERT_EQ(stops.size(), kTabStops) << "tab stops of the main window";
+    std::map<std::string, int> controlByName;
+    for (HWND stop : stops) {
+        std::string name;
+        ASSERT_TRUE(ReadAccessibleName(stop, &name)) << "tab stop " << GetDlgCtrlID(stop);
+        EXPECT_FALSE(name.empty()) << "tab stop " << GetDlgCtrlID(stop) << " has no name";
+        const auto [named, added] = controlByName.emplace(name, GetDlgCtrlID(stop));
+        EXPECT_TRUE(added) << "controls " << named->second << " and " << GetDlgCtrlID(stop) << " are both \"" << name
+                           << "\"";
+    }
+    EXPECT_EQ(controlByName.size(), kTabStops);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The focus as a screen reader follows it: an out-of-context hook on the program's focus events,
+// each event's object taken with AccessibleObjectFromEvent. The hook's calls come to this thread
+// while it waits (the waits answer this thread's messages).
+
+struct FocusEvent {
+    HWND window;
+    LONG objectId;
+    LONG childId;
+};
+
+std::vector<FocusEvent>& FocusEvents() {
+    static std::vector<FocusEvent> events;
+    return events;
+}
+
+void CALLBACK OnFocusEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId, DWORD, DWORD) {
+    if (event == EVENT_OBJECT_FOCUS) FocusEvents().push_back({window, objectId, childId});
+}
+
+struct FocusHook {
+    explicit FocusHook(DWORD processId)
+        : hook(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnFocusEvent, processId, 0,
+                               WINEVENT_OUTOFCONTEXT)) {}
+    ~FocusHook() {
+        if (hook) UnhookWinEvent(hook);
+        FocusEvents().clear();
+    }
+    FocusHook(const FocusHook&) = delete;
+    FocusHook& operator=(const FocusHook&) = delete;
+    HWINEVENTHOOK hook;
+};
+
+TEST_F(AccessibleNamesTest, FocusEventsOfATabWalkGiveEachControlItsName) {
+    const std::map<int, std::string> names = NamesById();
+    FocusHook hook(Pid());
+    ASSERT_NE(hook.hook, nullptr) << "SetWinEventHook failed with error " << GetLastError();
+    ASSERT_TRUE(FocusControl(Main(), IDC_LABEL_1));
+
+    std::set<std::string> heard;
+    for (std::size_t press = 1; press <= kTabStops; ++press) {
+        FocusEvents().clear();
+        int reached = 0;
+        ASSERT_TRUE(PressTab(Main(), &reached)) << "Tab press " << press;
+        HWND focused = Control(reached);
+        FocusEvent event = {};
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const FocusEvent& seen : FocusEvents()) {
+                if (seen.window == focused) {
+                    event = seen;
+                    return true;
+                }
+            }
+            return false;
+        })) << "no focus event for control " << reached << " after Tab press " << press;
+        std::string name;
+        ASSERT_TRUE(ReadAccessibleNameOfEvent(event.window, event.objectId, event.childId, &name))
+            << "the focus event of control " << reached;
+        const auto want = names.find(reached);
+        ASSERT_NE(want, names.end()) << "Tab reached control " << reached << ", which is no tab stop";
+        EXPECT_EQ(name, want->second) << "Tab press " << press << " to control " << reached;
+        heard.insert(name);
+    }
+    EXPECT_EQ(heard.size(), kTabStops) << "different names heard in one round of Tab";
+    EXPECT_EQ(FocusedControlId(Main()), IDC_LABEL_1) << "one round of Tab should come back to the first control";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hidden labels: one just before each edit in z-order, and nothing else hidden.
+
+TEST_F(AccessibleNamesTest, EachEditFollowsItsHiddenLabelAndNothingElseIsHidden) {
+    int edits = 0;
+    for (const NamedControl& want : NamedControls()) {
+        if (want.namedBy != NamedBy::HiddenLabel) continue;
+        ++edits;
+        HWND label = GetWindow(Control(want.id), GW_HWNDPREV);
+        ASSERT_NE(label, nullptr) << want.name << " is the first child of the window";
+        EXPECT_EQ(ClassNameOf(label), "Static") << "before " << want.name;
+        EXPECT_EQ(ReadText(label), want.name) << "the label before control " << want.id;
+        const LONG style = GetWindowLongW(label, GWL_STYLE);
+        EXPECT_EQ(style & (WS_VISIBLE | WS_TABSTOP | WS_GROUP), 0) << "the label of " << want.name << " has style 0x"
+                                                                  << std::hex << style;
+    }
+    EXPECT_EQ(edits, kRows * 5);
+    int hidden = 0;
+    for (HWND child = GetWindow(Main(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) ++hidden;
+    }
+    EXPECT_EQ(hidden, edits) << "hidden children of the main window";
+}
+
+// The arrow keys step through a group of controls (GetNextDlgGroupItem, which the dialog
+// manager uses for them): the tab stops form one group in Tab's order, and the hidden labels
+// between them neither split it nor take a step.
+TEST_F(AccessibleNamesTest, HiddenLabelsLeaveTheArrowKeysGroupWhole) {
+    const std::vector<HWND> stops = TabStops(Main());
+    ASSERT_EQ(stops.size(), kTabStops);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        HWND next = stops[(i + 1) % stops.size()];
+        HWND previous = stops[(i + stops.size() - 1) % stops.size()];
+        EXPECT_EQ(GetNextDlgGroupItem(Main(), stops[i], FALSE), next) << "after control " << GetDlgCtrlID(stops[i]);
+        EXPECT_EQ(GetNextDlgGroupItem(Main(), stops[i], TRUE), previous) << "before control " << GetDlgCtrlID(stops[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The named list still finds a name by its typed first letter, in any letter of the code page:
+// the name's window procedure must not take a typed double-byte character apart. The suite runs
+// under the Japanese and Russian locales too.
+
+// The text in the ANSI code page; false when a character has no byte form there.
+bool InCodePage(const std::wstring& text, std::string* bytes) {
+    BOOL usedDefault = FALSE;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr,
+                                         &usedDefault);
+    if (size <= 0 || usedDefault) return false;
+    bytes->assign(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*bytes)[0], size, nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+using NamedListTest = VornakTest;
+
+TEST_F(NamedListTest, FindsANameByItsTypedFirstLetterOfTheCodePage) {
+    // Every first letter differs; which of the names the code page holds depends on the locale.
+    const std::wstring candidates[] = {L"abc", L"\u00e9t\u00e9", L"\u00fcber", L"\u0436\u0443\u043a",
+                                       L"\u0431\u0430\u043a", L"\u672c\u65e5", L"\u65e5\u672c"};
+    struct Typed {
+        wchar_t firstLetter;
+        std::string name;
+    };
+    std::vector<Typed> names;
+    for (const std::wstring& candidate : candidates) {
+        std::string bytes;
+        if (InCodePage(candidate, &bytes)) names.push_back({candidate[0], bytes});
+    }
+    ASSERT_GE(names.size(), 3u) << "code page " << GetACP() << " holds too few of the names";
+    for (const Typed& typed : names) ASSERT_TRUE(AddConfiguration(process_, typed.name)) << typed.name;
+
+    HWND combo = Control(IDC_CONFIG_COMBO);
+    for (const UINT message : {static_cast<UINT>(WM_CHAR), static_cast<UINT>(WM_IME_CHAR)}) {
+        for (const Typed& typed : names) {
+            char letter[8];
+            std::snprintf(letter, sizeof letter, "U+%04X", static_cast<unsigned>(typed.firstLetter));
+            SCOPED_TRACE(std::string(message == WM_CHAR ? "WM_CHAR" : "WM_IME_CHAR") + " of " + letter + ", code page " +
+                         std::to_string(GetACP()));
+            const Typed& other = &typed == &names.front() ? names.back() : names.front();
+            ASSERT_TRUE(PickConfiguration(process_, other.name));
+            // A key as TranslateMessage posts it, or a character as an input method commits it.
+            PostMessageW(combo, message, typed.firstLetter, 1);
+            ASSERT_TRUE(WaitForPostedWork(Main()));
+            EXPECT_EQ(SelectedConfigName(Main()), typed.name);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many reads: the program's kernel handles stay flat, and so does its memory over calls on the
+// objects it has handed out. Under Wine GetProcessHandleCount answers 0 and PrivateUsage stays 0,
+// so memory is PagefileUsage and handles are counted in the system handle list (as
+// LeakGuardTest does).
+//
+// Every object handed across processes leaves Wine's marshalling about 1 KiB in the program's
+// heap for good (Wine 8: the same whether the program makes an object for each query or keeps
+// one per control, and none for calls on an object handed out once), so over fresh objects the
+// memory may grow by that much a query and no more.
+
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+
+struct HandleEntry {
+    PVOID object;
+    ULONG_PTR processId;
+    ULONG_PTR handleValue;
+    ULONG grantedAccess;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG handleAttributes;
+    ULONG reserved;
+};
+struct HandleList {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    HandleEntry handles[1];
+};
+
+using QuerySystemFn = NTSTATUS(NTAPI*)(ULONG infoClass, PVOID buffer, ULONG length, PULONG returned);
+
+// The process's kernel handles; -1 when the list cannot be read.
+int HandleCount(DWORD processId) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const auto querySystem = ntdll ? reinterpret_cast<QuerySystemFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                                   : nullptr;
+    if (!querySystem) return -1;
+    std::vector<unsigned char> buffer(1 << 16);
+    NTSTATUS status = kStatusInfoLengthMismatch;
+    for (int attempt = 0; attempt < 8 && status == kStatusInfoLengthMismatch; ++attempt) {
+        ULONG needed = 0;
+        status = querySystem(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == kStatusInfoLengthMismatch) buffer.resize(std::max<std::size_t>(needed + 4096, buffer.size() * 2));
+    }
+    if (status < 0) return -1;
+    const auto* list = reinterpret_cast<const HandleList*>(buffer.data());
+    int count = 0;
+    for (ULONG_PTR i = 0; i < list->count; ++i) {
+        if (list->handles[i].processId == processId) ++count;
+    }
+    return count;
+}
+
+struct Footprint {
+    SIZE_T memory = 0;  // PagefileUsage
+    int handles = -1;
+};
+
+Footprint FootprintOf(HANDLE process, DWORD processId) {
+    Footprint footprint;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(process, &counters, sizeof counters)) footprint.memory = counters.PagefileUsage;
+    footprint.handles = HandleCount(processId);
+    return footprint;
+}
+
+std::string KiB(SIZE_T bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
+
+std::string Growth(SIZE_T before, SIZE_T after) {
+    return after >= before ? "+" + KiB(after - before) : "-" + KiB(before - after);
+}
+
+constexpr int kWarmUpReads = 500;
+constexpr int kGuardedReads = 10000;
+constexpr int kComparisonReads = 2000;
+constexpr SIZE_T kFlatMemoryLimit = 128 * 1024;
+constexpr SIZE_T kWineKeepPerObjectLimit = 1536;  // bytes; measured about 1040
+// Far beyond what the reads take (about 10 ms for a fresh object, 1 ms for a call under Wine);
+// reached only by a program that hangs.
+constexpr DWORD kManyReadsTimeoutMs = 300000;
+
+class AccessibleReadsGuardTest : public AccessibleNamesTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(AccessibleNamesTest::SetUp());
+        for (const NamedControl& control : NamedControls()) {
+            if (control.namedBy == NamedBy::ProgramObject) {
+                named_.push_back(Control(control.id));
+                namedWant_.push_back(control.name);
+            } else {
+                others_.push_back(Control(control.id));
+            }
+        }
+        // The first reads set up what every later one reuses (COM's channels and threads, the
+        // proxy and stub code).
+        std::vector<std::string> names;
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kWarmUpReads, ObjectPerRead::Fresh, &names,
+                                                  kManyReadsTimeoutMs));
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kWarmUpReads, ObjectPerRead::Kept, &names,
+                                                  kManyReadsTimeoutMs));
+    }
+
+    // The program's footprint once it has handled everything sent and posted to it.
+    Footprint Settled() const {
+        EXPECT_TRUE(WaitForPostedWork(Main()));
+        return FootprintOf(process_.info.hProcess, Pid());
+    }
+
+    // Reads the named controls' names `kGuardedReads` times and prints the figures.
+    void GuardedReads(ObjectPerRead objects, const char* what, Footprint* before, Footprint* after) const {
+        *before = Settled();
+        ASSERT_NE(before->memory, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for vornak.exe";
+        ASSERT_GT(before->handles, 0) << "the system handle list shows no handle of vornak.exe";
+        std::vector<std::string> names;
+        const DWORD start = GetTickCount();
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kGuardedReads, objects, &names, kManyReadsTimeoutMs));
+        const DWORD elapsedMs = GetTickCount() - start;
+        EXPECT_EQ(names, namedWant_) << "the names the last reads gave";
+        *after = Settled();
+        ASSERT_GE(after->handles, 0) << "the system handle list could not be read";
+        std::printf("accessible names: %d reads over %s of the %zu controls named by the program's object: "
+                    "%.2f ms a read; memory (PagefileUsage) %s before, %s after (%s, %.2f KiB a read); "
+                    "handles %d before, %d after\n",
+                    kGuardedReads, what, named_.size(), static_cast<double>(elapsedMs) / kGuardedReads,
+                    KiB(before->memory).c_str(), KiB(after->memory).c_str(),
+                    Growth(before->memory, after->memory).c_str(),
+                    (static_cast<double>(after->memory) - static_cast<double>(before->memory)) / 1024.0 / kGuardedReads,
+                    before->handles, after->handles);
+        std::fflush(stdout);
+    }
+
+    std::vector<HWND> named_, others_;
+    std::vector<std::string> namedWant_;
+};
+
+// Each call runs the program's name answer or a passed-on call, and keeps nothing.
+TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
+    Footprint before, after;
+    ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Kept, "one object a control", &before, &after));
+    EXPECT_LE(after.memory, before.memory + kFlatMemoryLimit)
+        << "vornak.exe's memory grew by " << Growth(before.memory, after.memory);
+    EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
+}
+
+// Each query makes a standard object and its named wrapper, hands them out and frees them when
+// the reader lets go.
+TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsKeepHandlesFlatAndMemoryToWinesMarshalling) {
+    Footprint before, after;
+    ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Fresh, "a fresh object each", &before, &after));
+    EXPECT_LE(after.memory, before.memory + kGuardedReads * kWineKeepPerObjectLimit)
+        << "vornak.exe's memory grew by " << Growth(before.memory, after.memory) << ", more than Wine's "
+        << kWineKeepPerObjectLimit << " bytes for each object handed out";
+    EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
+
+    // For comparison: the controls whose standard object the program leaves alone, which the
+    // reader makes in its own process.
+    std::vector<std::string> names;
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(ReadAccessibleNamesRepeatedly(others_, kComparisonReads, ObjectPerRead::Fresh, &names,
+                                              kManyReadsTimeoutMs));
+    const DWORD elapsedMs = GetTickCount() - start;
+    std::printf("accessible names: %d reads of the %zu controls named by label or caption: %.2f ms a read\n",
+                kComparisonReads, others_.size(), static_cast<double>(elapsedMs) / kComparisonReads);
+    std::fflush(stdout);
+}
+
+}  // namespace
