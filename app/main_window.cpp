@@ -87,6 +87,7 @@ bool InitMainWindow(HWND hwnd) {
     auto* state = static_cast<MainWindowState*>(std::calloc(1, sizeof(MainWindowState)));
     if (!state) return false;
     LookUpRowControls(hwnd, state);
+    KeepConfigComboDropHeight(hwnd);
     if (!InitFileDialog(hwnd, state)) {
         std::free(state);
         return false;
