@@ -6,8 +6,12 @@
 #include "tests/window/controls.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
+#include "tests/window/message_box.h"
 
 namespace {
+
+// How long a file dialog's name field may take to show the name it offers.
+constexpr DWORD kFieldWaitMs = 3000;
 
 HWND ConfigCombo(const VornakProcess& vornak) { return GetDlgItem(vornak.mainWindow, IDC_CONFIG_COMBO); }
 
@@ -52,6 +56,23 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult PickConfiguration(const VornakProcess& vornak, const std::string& name) {
+    HWND combo = ConfigCombo(vornak);
+    const int count = ComboCount(combo);
+    for (int i = 0; i < count; ++i) {
+        if (ComboItemText(combo, i) != name) continue;
+        PickComboItem(vornak.mainWindow, combo, i);
+        return WaitForPostedWork(vornak.mainWindow);
+    }
+    std::string bytes;
+    for (const unsigned char c : name) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        bytes += std::string(bytes.empty() ? "" : " ") + kDigits[c >> 4] + kDigits[c & 15];
+    }
+    return ::testing::AssertionFailure() << "the list of " << count << " items holds no \"" << name << "\" (bytes "
+                                         << bytes << ")";
+}
+
 ::testing::AssertionResult RunFileCommand(const VornakProcess& vornak, int command, const char* path, DWORD timeoutMs,
                                           std::chrono::steady_clock::time_point* pressedOk) {
     const char* title = FileDialogTitle(command);
@@ -60,4 +81,53 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
         return answered << " after File > " << (command == IDM_SAVE_LIST ? "Save" : "Load") << " Configuration List";
     }
     return WaitForDialogGone(vornak.info.dwProcessId, title, timeoutMs);
+}
+
+::testing::AssertionResult AnswerFileDialogAsOffered(const VornakProcess& vornak, int command, const std::string& offered,
+                                                     int button) {
+    const DWORD pid = vornak.info.dwProcessId;
+    const char* title = FileDialogTitle(command);
+    PostMenuCommand(vornak.mainWindow, command);
+    HWND dialog = nullptr;
+    if (auto opened = WaitForDialog(pid, title, &dialog); !opened) return opened;
+    HWND field = nullptr;
+    std::string shown;
+    const bool offeredIt = WaitUntil([&] {
+        field = FileNameField(dialog);
+        shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
+        return field && shown == offered;
+    }, kFieldWaitMs);
+    // Closed whatever it showed, so that a failure leaves no dialog behind.
+    PostButtonClick(dialog, field ? button : IDCANCEL);
+    auto gone = WaitForDialogGone(pid, title);
+    if (!field) return ::testing::AssertionFailure() << "the \"" << title << "\" dialog has no file-name field";
+    if (!offeredIt) {
+        return ::testing::AssertionFailure() << "the \"" << title << "\" dialog offered \"" << shown << "\", not \""
+                                             << offered << "\"";
+    }
+    if (!gone) return gone << " after pressing " << (button == IDOK ? "OK" : "Cancel");
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SaveListTo(const VornakProcess& vornak, const std::string& path) {
+    if (auto ran = RunFileCommand(vornak, IDM_SAVE_LIST, path.c_str()); !ran) return ran;
+    if (auto notice = ExpectMessageBox(vornak.info.dwProcessId, vornak.mainWindow, "Notice", "Configuration saved.");
+        !notice) {
+        return notice << " after saving " << path;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LoadListFrom(const VornakProcess& vornak, const std::string& path, int records,
+                                        DWORD timeoutMs) {
+    if (auto ran = RunFileCommand(vornak, IDM_LOAD_LIST, path.c_str(), timeoutMs); !ran) return ran;
+    if (auto quiet = OnlyMainWindowLeft(vornak.info.dwProcessId, vornak.mainWindow); !quiet) {
+        return quiet << " after loading " << path;
+    }
+    const int count = ComboCount(ConfigCombo(vornak));
+    if (count != records) {
+        return ::testing::AssertionFailure() << "after loading " << path << " the list holds " << count
+                                             << " items, not " << records;
+    }
+    return ::testing::AssertionSuccess();
 }

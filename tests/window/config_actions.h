@@ -24,6 +24,10 @@ constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
 // box holds one item more.
 [[nodiscard]] ::testing::AssertionResult AddConfiguration(const VornakProcess& vornak, const std::string& name);
 
+// Picks the first item named `name` in the "Configuration:" list as a user does and waits until
+// the program has handled the pick. Fails when the list holds no such name.
+[[nodiscard]] ::testing::AssertionResult PickConfiguration(const VornakProcess& vornak, const std::string& name);
+
 // Gives the file command (IDM_SAVE_LIST or IDM_LOAD_LIST), chooses `path` in its file dialog
 // (Cancel when path is null) and waits for the dialog to close. What the command shows after
 // (a notice, an error) is left to the caller. `pressedOk`, when given, gets the moment OK was
@@ -31,3 +35,15 @@ constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
 [[nodiscard]] ::testing::AssertionResult RunFileCommand(const VornakProcess& vornak, int command, const char* path,
                                                         DWORD timeoutMs = kDefaultWaitMs,
                                                         std::chrono::steady_clock::time_point* pressedOk = nullptr);
+// Gives the file command, waits for its dialog's file-name field to offer `offered` and closes
+// the dialog with `button` (IDOK or IDCANCEL) without typing anything. Fails, naming what the
+// field showed, when it offers something else.
+[[nodiscard]] ::testing::AssertionResult AnswerFileDialogAsOffered(const VornakProcess& vornak, int command,
+                                                                   const std::string& offered, int button);
+
+// Saves the list to `path` through File > Save and checks the notice "Configuration saved.".
+[[nodiscard]] ::testing::AssertionResult SaveListTo(const VornakProcess& vornak, const std::string& path);
+// Loads `path` through File > Load and checks that no message or dialog followed and that the
+// list then holds `records` items.
+[[nodiscard]] ::testing::AssertionResult LoadListFrom(const VornakProcess& vornak, const std::string& path,
+                                                      int records, DWORD timeoutMs = kDefaultWaitMs);

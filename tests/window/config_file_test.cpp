@@ -1,7 +1,7 @@
 // File > Save Configuration List and File > Load Configuration List, through the real window
-// and the real file dialogs. The test writes and reads the ".dcf" files itself, field by field
-// ("DICE", a signed 32-bit little-endian count, 372-byte records), so a fault in the program's
-// own encoder cannot hide behind the same fault in the check.
+// and the real file dialogs. The ".dcf" files written and expected are byte images built from
+// the format itself (dcf_image.h), so a fault in the program's own encoder cannot hide behind
+// the same fault in the check.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,82 +33,7 @@ constexpr char kWriteFailedText[] = "Could not write the file. The configuration
 constexpr char kNotConfigText[] = "File is not a Vornak configuration file.";
 constexpr char kDamagedText[] = "The file is damaged: it holds fewer records than its header says.";
 
-// ---------------------------------------------------------------------------------------------
-// Records and file images, built by the test.
-
 std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
-
-std::string RecordImage(const ConfigRecord& record) {
-    std::string out(record.name, sizeof record.name);
-    for (const RowSetting& row : record.rows) {
-        out.append(row.label, sizeof row.label);
-        AppendInt32(out, row.rollEnabled);
-        AppendInt32(out, row.addTogether);
-        AppendInt32(out, row.count);
-        AppendInt32(out, row.sides);
-        AppendInt32(out, row.modifier);
-    }
-    return out;
-}
-
-std::string HeaderImage(std::int32_t count, const char* magic = "DICE") {
-    std::string out(magic, 4);
-    AppendInt32(out, count);
-    return out;
-}
-
-std::string FileImage(const std::vector<ConfigRecord>& records) {
-    std::string out = HeaderImage(static_cast<std::int32_t>(records.size()));
-    for (const ConfigRecord& record : records) out += RecordImage(record);
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Files on disk (Windows paths; file_bytes.h writes and reads them whole).
-
-// Names of the entries of a folder (with its trailing backslash), sorted, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-using Names = std::vector<std::string>;
-
-// Where two images first differ, for a failure message that says more than "not equal".
-std::string FirstDifference(const std::string& actual, const std::string& expected) {
-    const std::size_t common = std::min(actual.size(), expected.size());
-    std::size_t at = 0;
-    while (at < common && actual[at] == expected[at]) ++at;
-    if (at == common && actual.size() == expected.size()) return "identical";
-    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
-           ", first difference at byte " + std::to_string(at);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window.
-
-// The list box and the rows: everything a refused or cancelled command must leave alone.
-struct WindowView {
-    Names items;
-    int selection = -1;
-    RowsView rows;
-};
-
-std::string Describe(const WindowView& view) {
-    std::string out = "items:";
-    for (const std::string& item : view.items) out += " \"" + item + "\"";
-    out += "\nselection: " + std::to_string(view.selection) + "\n";
-    return out + DescribeRows(view.rows);
-}
 
 class ConfigFileTest : public VornakTest {
 protected:
@@ -116,34 +41,11 @@ protected:
 
     Names Items() const { return ConfigNames(Main()); }
     std::string SelectedName() const { return SelectedConfigName(Main()); }
+    WindowView View() const { return ReadWindowView(Main()); }
 
-    WindowView View() const { return {Items(), ComboSelection(Combo()), ReadRows(Main())}; }
-
-    // Waits until the list box holds `count` items.
-    ::testing::AssertionResult WaitForItemCount(int count) const {
-        if (WaitUntil([&] { return ComboCount(Combo()) == count; })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the list box should hold " << count << " items; it holds "
-                                             << ComboCount(Combo()) << " after " << Seconds(kDefaultWaitMs);
-    }
-
-    // Lets every command posted so far finish (or reach a modal window), then checks that the
-    // main window is the only window left: no message box and no dialog, not even one that its
-    // loop has not shown yet.
-    void ExpectNoOtherWindow() const {
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-        EXPECT_EQ(CountTopLevelWindows(Pid()), 1) << "an unexpected window is open (message box or dialog)";
-        ExpectNoOpenDialog(Pid(), Main());
-    }
-
-    // Answers the next message box with OK and checks it: text, caption, owner, only OK.
+    void ExpectNoOtherWindow() const { EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main())); }
     void ExpectMessage(const char* caption, const std::string& text) const {
-        MessageBoxSeen box;
-        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "expecting \"" << caption << "\": " << text;
-        EXPECT_EQ(box.caption, caption);
-        EXPECT_EQ(box.text, text);
-        EXPECT_EQ(box.owner, Main()) << "the box should be owned by the main window";
-        EXPECT_TRUE(box.hasOk && !box.hasYes && !box.hasNo && !box.hasCancel) << "the box should offer only OK";
-        ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), caption, text));
     }
 
     void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
@@ -160,36 +62,13 @@ protected:
     void RunFileCommand(int command, const char* path) const { ASSERT_TRUE(::RunFileCommand(process_, command, path)); }
     void SaveAs(const std::string& path) const { RunFileCommand(IDM_SAVE_LIST, path.c_str()); }
     void LoadFrom(const std::string& path) const { RunFileCommand(IDM_LOAD_LIST, path.c_str()); }
-    void SaveSucceeds(const std::string& path) const {
-        SaveAs(path);
-        ExpectMessage("Notice", kSavedText);
-    }
+    void SaveSucceeds(const std::string& path) const { ASSERT_TRUE(SaveListTo(process_, path)); }
     // A load that succeeds shows no message and leaves the file's records in the list box.
     void LoadSucceeds(const std::string& path, int recordCount) const {
-        LoadFrom(path);
-        ExpectNoOtherWindow();
-        EXPECT_EQ(ComboCount(Combo()), recordCount) << "after loading " << path;
+        ASSERT_TRUE(LoadListFrom(process_, path, recordCount));
     }
-
-    // Waits for the file dialog the command opens, waits for its name field to show `expected`,
-    // and closes it with OK (nothing typed) or Cancel. Returns what the field showed.
-    std::string AnswerFileDialogUntouched(int command, const char* title, const std::string& expected, int button) const {
-        PostMenuCommand(Main(), command);
-        HWND dialog = nullptr;
-        EXPECT_TRUE(WaitForDialog(Pid(), title, &dialog));
-        if (!dialog) return {};
-        HWND field = nullptr;
-        std::string shown;
-        // What the field shows is returned, and the caller checks it.
-        static_cast<void>(WaitUntil([&] {
-            field = FileNameField(dialog);
-            shown = field && IsWindowVisible(dialog) ? ReadText(field) : std::string();
-            return field && shown == expected;
-        }, kFieldWaitMs));
-        EXPECT_NE(field, nullptr) << "the dialog has no file-name field";
-        PostButtonClick(dialog, button);
-        EXPECT_TRUE(WaitForDialogGone(Pid(), title)) << "the \"" << title << "\" dialog did not close";
-        return shown;
+    void AnswerAsOffered(int command, const std::string& offered, int button) const {
+        ASSERT_TRUE(AnswerFileDialogAsOffered(process_, command, offered, button));
     }
 };
 
@@ -212,12 +91,12 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
 
     // Load into a window that holds other rows and an emptied list.
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    ASSERT_TRUE(WaitForItemCount(0));
+    ASSERT_TRUE(WaitForConfigCount(Main(), 0));
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
     LoadSucceeds(folder + "list.dcf", 3);
     EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
     EXPECT_EQ(SelectedName(), "Zeta") << "the first record of the file is selected";
-    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(RowsOf(records[0])))
+    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(records[0])))
         << "the first record is shown, every Results empty";
 
     // Each name brings back its own rows.
@@ -228,8 +107,8 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
                                          [&](const ConfigRecord& r) { return NameOf(r) == name; });
         ASSERT_NE(record, records.end()) << name;
         const std::string want = DescribeRows(RowsOf(*record));
-        EXPECT_TRUE(WaitUntil([&] { return DescribeRows(ReadRows(Main())) == want; }, kFieldWaitMs))
-            << "picking \"" << name << "\" shows\n" << DescribeRows(ReadRows(Main())) << "instead of\n" << want;
+        EXPECT_TRUE(WaitUntil([&] { return DescribeRows(ReadRowsView(Main())) == want; }, kFieldWaitMs))
+            << "picking \"" << name << "\" shows\n" << DescribeRows(ReadRowsView(Main())) << "instead of\n" << want;
     }
 
     // The loaded list keeps the file's order.
@@ -260,7 +139,7 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
     EXPECT_EQ(Items(), (Names{"abcdefghijklmnopqrstuvwxyz0123456789", "First", "Twin", "Twin"}))
         << "every record shows, both of the same name, a name without NUL in full";
     EXPECT_EQ(SelectedName(), "First");
-    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(RowsOf(records[0])));
+    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(records[0])));
 
     // The two "Twin" items lead to the two different records.
     std::vector<std::string> twinsWanted = {DescribeRows(RowsOf(records[1])), DescribeRows(RowsOf(records[3]))};
@@ -270,7 +149,7 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
         std::string shown;
         // What the rows show is checked below, for both items together.
         static_cast<void>(WaitUntil([&] {
-            shown = DescribeRows(ReadRows(Main()));
+            shown = DescribeRows(ReadRowsView(Main()));
             return std::find(twinsWanted.begin(), twinsWanted.end(), shown) != twinsWanted.end();
         }, kFieldWaitMs));
         twinsShown.push_back(shown);
@@ -292,8 +171,8 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
     const std::vector<ConfigRecord> onFile = {MakeRecord("One", 1), MakeRecord("Two", 2)};
     ASSERT_TRUE(WriteFileBytes(folder + "first.dcf", FileImage(onFile)));
 
-    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "", IDCANCEL), "")
-        << "the first dialog of a window offers no name";
+    // The first dialog of a window offers no name.
+    AnswerAsOffered(IDM_LOAD_LIST, "", IDCANCEL);
     ExpectNoOtherWindow();
 
     LoadSucceeds(folder + "first.dcf", 2);
@@ -302,7 +181,7 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
     ASSERT_FALSE(HasFatalFailure());
 
     // Save after Load: OK with the name as offered writes the loaded file.
-    EXPECT_EQ(AnswerFileDialogUntouched(IDM_SAVE_LIST, kSaveTitle, "first.dcf", IDOK), "first.dcf");
+    AnswerAsOffered(IDM_SAVE_LIST, "first.dcf", IDOK);
     ExpectMessage("Notice", kSavedText);
     const std::string expectedThree = FileImage({onFile[0], onFile[1], MakeRecord("Three", 3)});
     const std::string first = ReadFileBytes(folder + "first.dcf");
@@ -311,12 +190,12 @@ TEST_F(ConfigFileTest, EachFileDialogOpensWithThePathOfThePreviousLoadOrSave) {
 
     // Load after Save, and a cancelled dialog keeps the name too.
     SaveSucceeds(folder + "second");
-    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDCANCEL), "second.dcf");
+    AnswerAsOffered(IDM_LOAD_LIST, "second.dcf", IDCANCEL);
     ExpectNoOtherWindow();
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    ASSERT_TRUE(WaitForItemCount(0));
-    EXPECT_EQ(AnswerFileDialogUntouched(IDM_LOAD_LIST, kLoadTitle, "second.dcf", IDOK), "second.dcf");
-    ASSERT_TRUE(WaitForItemCount(3));
+    ASSERT_TRUE(WaitForConfigCount(Main(), 0));
+    AnswerAsOffered(IDM_LOAD_LIST, "second.dcf", IDOK);
+    ASSERT_TRUE(WaitForConfigCount(Main(), 3));
     ExpectNoOtherWindow();
     EXPECT_EQ(Items(), (Names{"One", "Three", "Two"}));
     EXPECT_EQ(SelectedName(), "One");
@@ -339,7 +218,7 @@ TEST_F(ConfigFileTest, EmptyListIsNotSavedAndCancelledDialogsChangeNothing) {
         SCOPED_TRACE(command.second);
         RunFileCommand(command.first, nullptr);
         ExpectNoOtherWindow();
-        EXPECT_EQ(Describe(View()), Describe(before));
+        EXPECT_EQ(DescribeView(View()), DescribeView(before));
     }
 }
 
@@ -385,7 +264,7 @@ TEST_F(ConfigFileTest, RefusedLoadsLeaveListAndRowsAsTheyWere) {
             c.text.empty() ? "Could not open file '" + path + "' for reading (No such file or directory)" : c.text;
         ExpectMessage(c.caption, text);
         ExpectNoOtherWindow();
-        EXPECT_EQ(Describe(View()), Describe(before));
+        EXPECT_EQ(DescribeView(View()), DescribeView(before));
         if (HasFatalFailure()) return;
     }
 }
@@ -400,7 +279,7 @@ TEST_F(ConfigFileTest, FileOfNoRecordsLoadsAnEmptyListAndKeepsTheRows) {
 
     LoadSucceeds(folder + "none.dcf", 0);
     EXPECT_EQ(ComboSelection(Combo()), -1);
-    EXPECT_EQ(DescribeRows(ReadRows(Main())), DescribeRows(rows)) << "rows and Results stay as they were";
+    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(rows)) << "rows and Results stay as they were";
 
     PostMenuCommand(Main(), IDM_SAVE_LIST);
     ExpectMessage("Notice", kEmptyListText);
@@ -433,7 +312,7 @@ TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
     ExpectNoOtherWindow();
 
     EXPECT_EQ(FolderEntries(folder), Names{"in-use.dcf"}) << "no temporary file and no new folder";
-    EXPECT_EQ(Describe(View()), Describe(before));
+    EXPECT_EQ(DescribeView(View()), DescribeView(before));
 }
 
 TEST_F(ConfigFileTest, PathOfTheGreatestLengthSavesAndLoadsLeavingNoStrayFile) {
@@ -461,7 +340,7 @@ TEST_F(ConfigFileTest, PathOfTheGreatestLengthSavesAndLoadsLeavingNoStrayFile) {
     SaveSucceeds(path);
     EXPECT_EQ(FolderEntries(folder + "\\"), Names{fileName}) << "no temporary file is left";
     PostMenuCommand(Main(), IDM_NEW_LIST);
-    WaitForItemCount(0);
+    ASSERT_TRUE(WaitForConfigCount(Main(), 0));
     LoadSucceeds(path, 2);
     EXPECT_EQ(Items(), (Names{"Long", "Way"}));
     EXPECT_EQ(SelectedName(), "Long");
@@ -520,7 +399,7 @@ TEST_F(ConfigFileFullDiskTest, FailedWriteKeepsTheOldFileAndSaysSo) {
     const std::string after = ReadFileBytes(folder + "old.dcf");
     EXPECT_TRUE(after == old) << "the old file was damaged: " << FirstDifference(after, old);
     EXPECT_EQ(FolderEntries(folder), (Names{"old.dcf", "small.dcf"})) << "no temporary file is left";
-    EXPECT_EQ(Describe(View()), Describe(before)) << "the list stays as it was";
+    EXPECT_EQ(DescribeView(View()), DescribeView(before)) << "the list stays as it was";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+constexpr char kDeleteQuestion[] = "Are you sure you want to delete this configuration?";
 
 // The rows of the record made from the number `seed`, Results tagged with `resultsTag` and that
 // number (empty: no Results text).
@@ -44,12 +44,7 @@ protected:
     }
 
     // Waits until every dialog has closed and the program has finished what followed.
-    ::testing::AssertionResult WaitForDialogsClosed() const {
-        if (!WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) {
-            return ::testing::AssertionFailure() << "a dialog stayed open for " << Seconds(kDefaultWaitMs);
-        }
-        return WaitForPostedWork(Main());
-    }
+    ::testing::AssertionResult WaitForDialogsClosed() const { return ::WaitForDialogsClosed(Pid(), Main()); }
 
     HWND OpenAddDialog() {
         HWND dialog = nullptr;
@@ -66,42 +61,22 @@ protected:
     void ExpectNameRefused(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
         ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        MessageBoxSeen box;
-        EXPECT_TRUE(AnswerMessageBox(Pid(), IDOK, &box)) << "the refusal";
-        EXPECT_EQ("Error", box.caption);
-        EXPECT_EQ("That name already exists.", box.text);
-        EXPECT_EQ(Main(), box.owner) << "the message box is not owned by the main window";
-        EXPECT_TRUE(box.hasOk);
-        EXPECT_FALSE(box.hasYes || box.hasNo || box.hasCancel) << "the message box offers more than OK";
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Error", "That name already exists.")) << "the refusal";
         ASSERT_TRUE(WaitForDialogsClosed());
     }
 
-    void Pick(const std::string& name) {
-        const Names items = ComboItems();
-        int index = -1;
-        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-            if (items[i] == name) index = i;
-        }
-        ASSERT_GE(index, 0) << "the list holds no \"" << name << "\"";
-        PickComboItem(Main(), Combo(), index);
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-    }
+    void Pick(const std::string& name) { ASSERT_TRUE(PickConfiguration(process_, name)); }
 
     // Presses Delete and answers its question.
     void DeleteAnswering(int button) {
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
-        MessageBoxSeen box;
-        EXPECT_TRUE(AnswerMessageBox(Pid(), button, &box)) << "the question after Delete";
-        EXPECT_EQ("Confirmation", box.caption);
-        EXPECT_EQ("Are you sure you want to delete this configuration?", box.text);
-        EXPECT_EQ(Main(), box.owner) << "the question is not owned by the main window";
-        EXPECT_TRUE(box.hasYes && box.hasNo) << "the question offers no Yes and No";
-        EXPECT_FALSE(box.hasOk || box.hasCancel) << "the question offers more than Yes and No";
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation", kDeleteQuestion, button))
+            << "the question after Delete";
         ASSERT_TRUE(WaitForDialogsClosed());
     }
 
     void ExpectRows(const RowsView& expected, const std::string& when) {
-        EXPECT_EQ(DescribeRows(expected), DescribeRows(ReadRows(Main()))) << "rows " << when;
+        EXPECT_EQ(DescribeRows(expected), DescribeRows(ReadRowsView(Main()))) << "rows " << when;
     }
 };
 
@@ -109,7 +84,7 @@ TEST_F(ConfigListTest, AddKeepsTheRowsAndPickingBringsThemBackEveryTime) {
     ShowRows(Main(), MakeRows(1, "before roll"));
     PostButtonClick(Main(), IDC_ROLL);
     ASSERT_TRUE(WaitForPostedWork(Main()));
-    const RowsView rolled = ReadRows(Main());
+    const RowsView rolled = ReadRowsView(Main());
     for (int r = 0; r < kRows; ++r) {
         if (rolled[r].roll) {
             ASSERT_NE(MakeRows(1, "before roll")[r].results, rolled[r].results) << "Roll left row " << r + 1;
@@ -263,7 +238,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
 }
 
 TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
-    const RowsView start = ReadRows(Main());
+    const RowsView start = ReadRowsView(Main());
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
@@ -358,7 +333,7 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
 }
 
 TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
-    const RowsView start = ReadRows(Main());
+    const RowsView start = ReadRowsView(Main());
     PostMenuCommand(Main(), IDM_NEW_LIST);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
@@ -439,9 +414,7 @@ TEST_F(ConfigListWhileAskedTest, SecondDeleteIsIgnoredAndOnlyTheConfirmedRecordG
     ASSERT_NO_FATAL_FAILURE(Pick("B"));
     ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
     ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(IDC_CONFIG_DELETE, "a second Delete"));
-    MessageBoxSeen question;
-    ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
-    EXPECT_EQ("Confirmation", question.caption);
+    ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation", kDeleteQuestion, IDYES));
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
     EXPECT_EQ((Names{"A", "C"}), ComboItems()) << "only the confirmed B may go";
     EXPECT_EQ("C", SelectedName());
@@ -473,9 +446,7 @@ TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
     ASSERT_TRUE(WaitForPostedWork(Main()));
     EXPECT_NE("", ReadText(Control(kRowControlIds[0].results))) << "Roll did nothing while the question was open";
 
-    MessageBoxSeen question;
-    ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
-    EXPECT_EQ("Confirmation", question.caption);
+    ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation", kDeleteQuestion, IDYES));
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
     EXPECT_EQ(Names{"B"}, ComboItems()) << "only the confirmed A may go";
     EXPECT_EQ("B", SelectedName());

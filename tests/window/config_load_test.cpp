@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "config/config_codec.h"
 #include "config/config_record.h"
 #include "res/resource.h"
 #include "tests/support/wide_record_name.h"
@@ -40,7 +39,7 @@ const char* const kAwkwardNames[] = {
 };
 
 // The record's name, and its first row labelled with its place in the file.
-ConfigRecord MakeRecord(const std::string& name, std::int32_t index) {
+ConfigRecord LabelledRecord(const std::string& name, std::int32_t index) {
     ConfigRecord record;
     std::memset(&record, 0, sizeof record);
     std::memcpy(record.name, name.data(), std::min(name.size(), sizeof record.name));
@@ -75,18 +74,13 @@ std::vector<ConfigRecord> MakeRecords() {
     std::shuffle(names.begin() + 1, names.end(), random);
     std::vector<ConfigRecord> records;
     records.reserve(names.size());
-    for (const std::string& name : names) records.push_back(MakeRecord(name, static_cast<std::int32_t>(records.size())));
+    for (const std::string& name : names) records.push_back(LabelledRecord(name, static_cast<std::int32_t>(records.size())));
     return records;
 }
 
+// The first `count` records as a file, built from the format (dcf_image.h).
 bool WriteRecordsFile(const std::string& path, const std::vector<ConfigRecord>& records, std::int32_t count) {
-    std::vector<unsigned char> image(static_cast<std::size_t>(ConfigFileSize(count)));
-    if (!EncodeConfigFile(records.data(), count, image.data(), image.size())) return false;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
-    return CloseHandle(file) && ok && written == image.size();
+    return WriteFileBytes(path, FileImage({records.begin(), records.begin() + count}));
 }
 
 // Some of a list box's items, read across processes (a few messages each, and a send to another
@@ -190,8 +184,8 @@ protected:
     // The first row's label names the record the window shows.
     void ExpectRowsOf(std::int32_t record) const {
         const std::string label = "record " + std::to_string(record);
-        EXPECT_TRUE(WaitUntil([&] { return ReadRow(Main(), 0).label == label; }, 3000))
-            << "the rows show \"" << ReadRow(Main(), 0).label << "\" instead of " << label;
+        EXPECT_TRUE(WaitUntil([&] { return ReadRowView(Main(), 0).label == label; }, 3000))
+            << "the rows show \"" << ReadRowView(Main(), 0).label << "\" instead of " << label;
     }
 
     // Where the program's record array starts: picking an item shows its record's rows, whose
@@ -202,7 +196,7 @@ protected:
         PickComboItem(Main(), Combo(), item);
         EXPECT_TRUE(WaitForPostedWork(Main()));
         long record = -1;
-        if (std::sscanf(ReadRow(Main(), 0).label.c_str(), "record %ld", &record) != 1) {
+        if (std::sscanf(ReadRowView(Main(), 0).label.c_str(), "record %ld", &record) != 1) {
             ADD_FAILURE() << "picking item " << item << " shows no record's rows";
         }
         return data - static_cast<LRESULT>(record) * static_cast<LRESULT>(sizeof(ConfigRecord));
@@ -286,7 +280,7 @@ TEST_F(ConfigLoadTest, ManyRecordsShowInTheListBoxOwnOrderWithTheFirstSelected) 
 TEST_F(ConfigLoadTest, AddSelectsTheNewNameWhereAnEqualNameStandsBeforeIt) {
     // "\xE9lan" and "\xC9lan" compare equal and are no duplicates: they differ beyond ASCII case.
     const std::string path = MakeTempFolder("config-load-add-equal") + "list.dcf";
-    const std::vector<ConfigRecord> records = {MakeRecord("\xE9lan", 0), MakeRecord("Zeta", 1)};
+    const std::vector<ConfigRecord> records = {LabelledRecord("\xE9lan", 0), LabelledRecord("Zeta", 1)};
     ASSERT_TRUE(WriteRecordsFile(path, records, 2));
     ASSERT_GE(TimedLoad(path), 0);
     ASSERT_EQ(ComboCount(Combo()), 2);

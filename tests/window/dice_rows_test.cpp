@@ -211,7 +211,7 @@ protected:
 TEST_F(DiceRowsTest, RowsStartAsOneSixSidedDieInRowOneWithSpinsOnTheirEdits) {
     for (int r = 0; r < kRows; ++r) {
         const auto expected = FieldsOf({"", r == 0, true, "1", "6", "0", ""});
-        const auto shown = FieldsOf(ReadRow(Main(), r));
+        const auto shown = FieldsOf(ReadRowView(Main(), r));
         for (int f = 0; f < kRowFields; ++f) {
             EXPECT_EQ(shown[f].text, expected[f].text) << "row " << r + 1 << " " << shown[f].name << " at start";
         }
@@ -274,9 +274,9 @@ TEST_F(DiceRowsTest, RollWithNoBoxTickedChangesNoResults) {
     for (int r = 0; r < kRows; ++r) SetChecked(RowControl(r, &RowControlIds::rollCheck), false);
     // Settings that would give other texts, had the rows been rolled.
     for (int r = 0; r < kRows; ++r) SetText(RowControl(r, &RowControlIds::count), "0");
-    const auto before = ReadRows(Main());
+    const auto before = ReadRowsView(Main());
     for (int press = 0; press < 3; ++press) ASSERT_NO_FATAL_FAILURE(Roll());
-    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "");
+    EXPECT_EQ(RowDifferences(before, ReadRowsView(Main())), "");
 }
 
 TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirText) {
@@ -330,7 +330,7 @@ TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirTex
     ASSERT_NO_FATAL_FAILURE(RollAndCheck(longLists));
 
     // Untick rows 2, 4 and 6 and give them settings that would roll differently.
-    const auto before = ReadRows(Main());
+    const auto before = ReadRowsView(Main());
     for (int r : {1, 3, 5}) {
         SetChecked(RowControl(r, &RowControlIds::rollCheck), false);
         SetText(RowControl(r, &RowControlIds::count), "2");
@@ -346,42 +346,42 @@ TEST_F(DiceRowsTest, RolledRowsShowTotalsOrSortedDiceAndUntickedRowsKeepTheirTex
 }
 
 TEST_F(DiceRowsTest, SidesPickOnRowThreeSetsOnlyRowThreesSides) {
-    auto expected = ReadRows(Main());
+    auto expected = ReadRowsView(Main());
     ASSERT_NO_FATAL_FAILURE(PickSides(2, 6));
     EXPECT_TRUE(WaitUntil([&] { return ReadText(RowControl(2, &RowControlIds::sides)) == "20"; }))
         << "row 3's Sides reads \"" << ReadText(RowControl(2, &RowControlIds::sides)) << "\" after picking 20";
     ASSERT_TRUE(WaitForPostedWork(Main()));
     expected[2].sides = "20";
-    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "");
+    EXPECT_EQ(RowDifferences(expected, ReadRowsView(Main())), "");
 
     // The pick has been used up: the same command again, without "...", changes nothing.
     PostMenuCommand(Main(), IDM_SIDES_100);
     ASSERT_TRUE(WaitForPostedWork(Main()));
-    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "") << "a quick-pick command without a target";
+    EXPECT_EQ(RowDifferences(expected, ReadRowsView(Main())), "") << "a quick-pick command without a target";
 }
 
 TEST_F(DiceRowsTest, QuickPickWithoutTargetOrDismissedChangesNothing) {
     SetText(RowControl(1, &RowControlIds::sides), "7");
-    const auto before = ReadRows(Main());
+    const auto before = ReadRowsView(Main());
 
     // Commands that arrive before any "..." press have no Sides field to fill.
     for (int id = IDM_SIDES_4; id <= IDM_SIDES_100; ++id) PostMenuCommand(Main(), id);
     ASSERT_TRUE(WaitForPostedWork(Main()));
-    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "quick-pick commands with no target";
+    EXPECT_EQ(RowDifferences(before, ReadRowsView(Main())), "") << "quick-pick commands with no target";
 
     ASSERT_NE(OpenSidesPick(1), nullptr);
     PostKey(Main(), VK_DOWN);
     PostKey(Main(), VK_ESCAPE);
     ASSERT_TRUE(WaitForPopupGone());
     ASSERT_TRUE(WaitForPostedWork(Main()));
-    EXPECT_EQ(RowDifferences(before, ReadRows(Main())), "") << "after dismissing the popup of row 2";
+    EXPECT_EQ(RowDifferences(before, ReadRowsView(Main())), "") << "after dismissing the popup of row 2";
 
     // A dismissed popup leaves row 2 as the target until the next "..." press.
     PostMenuCommand(Main(), IDM_SIDES_12);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     auto expected = before;
     expected[1].sides = "12";
-    EXPECT_EQ(RowDifferences(expected, ReadRows(Main())), "") << "a quick-pick command after a dismissed popup";
+    EXPECT_EQ(RowDifferences(expected, ReadRowsView(Main())), "") << "a quick-pick command after a dismissed popup";
 }
 
 TEST_F(DiceRowsTest, SidesPickOffersTheDieSizesInOrder) {

@@ -98,6 +98,25 @@ void ExpectNoOpenDialog(DWORD processId, HWND mainWindow) {
     }
 }
 
+::testing::AssertionResult WaitForDialogsClosed(DWORD processId, HWND mainWindow, DWORD timeoutMs) {
+    std::vector<HWND> open;
+    if (!WaitUntil([&] { return (open = OpenDialogs(processId, mainWindow)).empty(); }, timeoutMs)) {
+        return ::testing::AssertionFailure() << "the dialog \"" << CaptionOf(open.front()) << "\" stayed open for "
+                                             << Seconds(timeoutMs);
+    }
+    return WaitForPostedWork(mainWindow, timeoutMs);
+}
+
+::testing::AssertionResult OnlyMainWindowLeft(DWORD processId, HWND mainWindow) {
+    if (auto done = WaitForPostedWork(mainWindow); !done) return done;
+    std::string open;
+    for (HWND dialog : OpenDialogs(processId, mainWindow)) open += " \"" + CaptionOf(dialog) + "\"";
+    const int shown = CountTopLevelWindows(processId);
+    if (open.empty() && shown == 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "an unexpected window is open (message box or dialog): " << shown
+                                         << " top-level windows shown; dialogs:" << (open.empty() ? " none" : open);
+}
+
 HWND FindMenuPopup(DWORD processId) {
     return FindTopLevelWindow(processId, "#32768");
 }

@@ -33,6 +33,14 @@ HWND FindDialog(DWORD processId, const char* caption);
 std::vector<HWND> OpenDialogs(DWORD processId, HWND mainWindow);
 // Fails the test once for every window OpenDialogs finds, naming it.
 void ExpectNoOpenDialog(DWORD processId, HWND mainWindow);
+// Waits until every dialog OpenDialogs finds has closed and the program has finished what
+// followed.
+[[nodiscard]] ::testing::AssertionResult WaitForDialogsClosed(DWORD processId, HWND mainWindow,
+                                                              DWORD timeoutMs = kDefaultWaitMs);
+// Lets every command posted so far finish (or reach a modal window), then checks that the main
+// window is the only window left: no message box and no dialog, not even one whose loop has not
+// shown it yet.
+[[nodiscard]] ::testing::AssertionResult OnlyMainWindowLeft(DWORD processId, HWND mainWindow);
 
 // The open popup menu (class "#32768") of the process, or null.
 HWND FindMenuPopup(DWORD processId);

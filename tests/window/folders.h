@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The folder of this test program (vornak.exe is built beside it), with a trailing backslash.
 std::string TestProgramFolder();
@@ -9,3 +10,6 @@ std::string TestProgramFolder();
 std::string MakeTempFolder(const char* name);
 // Creates the folders on the way to `filePath`, which may exist already.
 void CreateFoldersOf(const std::string& filePath);
+// The names of a folder's entries (folder with its trailing backslash), sorted, without "." and
+// "..": what a save left beside its file.
+std::vector<std::string> FolderEntries(const std::string& folder);

@@ -2,18 +2,21 @@
 // keys produce. The one header the window tests include; each job has its own file:
 //   wait.h         bounded waits, the posted-work marker
 //   process.h      starting and ending vornak.exe
-//   find_window.h  its dialogs, popup menus and other top-level windows
-//   message_box.h  its message boxes, read and answered
+//   find_window.h  its dialogs, popup menus and other top-level windows; none but the main one
+//   message_box.h  its message boxes, read and answered, or checked whole as they are answered
 //   controls.h     timed sends; reading, setting and clicking controls; dialog units
 //   keyboard.h     posted keys and the keyboard focus
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
 //   file_bytes.h   files written and read whole; little-endian fields of file images
-//   config_actions.h  Add, Save and Load of the configuration list, dialogs answered
-//   folders.h      the test program's folder and fresh temporary folders
+//   dcf_image.h    ".dcf" files as byte images built from the format, and where two differ
+//   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
+//                     load checked to succeed; a file dialog checked for the name it offers
+//   folders.h      the test program's folder, fresh temporary folders and what they hold
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
 //   wide_text.h    UTF-16 to the ANSI code page and back
-// What the main window shows, row by row, is read and typed by window_view.h.
+// What the main window shows (the rows, the list, its item count) is read and typed by
+// window_view.h.
 // One way to fail: every wait returns a ::testing::AssertionResult saying what it waited for
 // (check it with EXPECT_TRUE or ASSERT_TRUE), and a wait that finds a window gives it through
 // an HWND* (null allowed).
@@ -26,6 +29,7 @@
 #include "tests/window/clipboard.h"
 #include "tests/window/config_actions.h"
 #include "tests/window/controls.h"
+#include "tests/window/dcf_image.h"
 #include "tests/window/file_bytes.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"

@@ -173,21 +173,7 @@ protected:
     HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
     HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
 
-    void WaitForItemCount(int count) const {
-        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == count; }))
-            << "the list box should hold " << count << " items; it holds " << ComboCount(Combo());
-    }
-    void WaitForQuiet() const {
-        ASSERT_TRUE(WaitUntil([&] { return OpenDialogs(Pid(), Main()).empty(); })) << "a dialog stayed open";
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-    }
-    void AnswerNotice(const char* caption, const char* text) const {
-        MessageBoxSeen box;
-        ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
-        ASSERT_EQ(box.caption, caption);
-        ASSERT_EQ(box.text, text);
-        ASSERT_TRUE(WaitForDialogGone(Pid(), caption)) << "the \"" << caption << "\" box did not close";
-    }
+    void WaitForQuiet() const { ASSERT_TRUE(WaitForDialogsClosed(Pid(), Main())); }
 
     void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
@@ -209,10 +195,9 @@ protected:
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ASSERT_EQ(SelectedConfigName(Main()), name);
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
-        MessageBoxSeen question;
-        ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES, &question));
-        ASSERT_EQ(question.caption, "Confirmation");
-        ASSERT_NO_FATAL_FAILURE(WaitForItemCount(kept));
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation",
+                                     "Are you sure you want to delete this configuration?", IDYES));
+        ASSERT_TRUE(WaitForConfigCount(Main(), kept));
         ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
         ++done.cycles;
     }
@@ -259,7 +244,7 @@ protected:
     void SaveLoadRoundTrip(const std::string& path, WorkDone& done) const {
         const int count = ComboCount(Combo());
         ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_SAVE_LIST, path, done));
-        ASSERT_NO_FATAL_FAILURE(AnswerNotice("Notice", kSavedText));
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kSavedText));
         ASSERT_NO_FATAL_FAILURE(RunFileCommand(IDM_LOAD_LIST, path, done));
         ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
         ASSERT_EQ(ComboCount(Combo()), count) << "the list loaded back holds another number of items";

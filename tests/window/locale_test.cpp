@@ -17,13 +17,12 @@
 #include "config/config_record.h"
 #include "res/resource.h"
 #include "res/row_control_ids.h"
+#include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
-
-using Names = std::vector<std::string>;
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kRecordSize = sizeof(ConfigRecord);
@@ -115,6 +114,20 @@ std::string ZeroFilledField(const std::string& text, std::size_t size) {
     return out;
 }
 
+// A record named `name` whose six rows are 2d6 with Roll and Add ticked, each labelled `label`.
+ConfigRecord TwoDiceRecord(const std::string& name, const std::string& label) {
+    ConfigRecord record{};
+    PutTextField(record.name, kNameFieldSize, name);
+    for (RowSetting& row : record.rows) {
+        PutTextField(row.label, kLabelFieldSize, label);
+        row.rollEnabled = 1;
+        row.addTogether = 1;
+        row.count = 2;
+        row.sides = 6;
+    }
+    return record;
+}
+
 // The item order a sorted list box of this process gives the names, under the same locale.
 Names SystemSortedOrder(const Names& names) {
     HWND list = CreateWindowExA(0, "ComboBox", "", WS_POPUP | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 100, 100, nullptr,
@@ -136,28 +149,14 @@ protected:
         ASSERT_TRUE(AddConfiguration(process_, name));
     }
 
-    void Pick(const std::string& name) {
-        const Names items = ConfigNames(Main());
-        const auto found = std::find(items.begin(), items.end(), name);
-        ASSERT_TRUE(found != items.end()) << "the list holds no \"" << Hex(name) << "\"";
-        PickComboItem(Main(), Combo(), static_cast<int>(found - items.begin()));
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-    }
+    void Pick(const std::string& name) { ASSERT_TRUE(PickConfiguration(process_, name)); }
 
     void SaveTo(const std::string& path) {
-        ASSERT_TRUE(RunFileCommand(process_, IDM_SAVE_LIST, path.c_str()));
-        MessageBoxSeen box;
-        ASSERT_TRUE(AnswerMessageBox(Pid(), IDOK, &box));
-        ASSERT_EQ("Configuration saved.", box.text);
+        ASSERT_TRUE(SaveListTo(process_, path));
         ASSERT_TRUE(WaitForPostedWork(Main()));
     }
 
-    void LoadFrom(const std::string& path, int records) {
-        ASSERT_TRUE(RunFileCommand(process_, IDM_LOAD_LIST, path.c_str()));
-        ASSERT_TRUE(WaitForPostedWork(Main()));
-        ASSERT_EQ(nullptr, FindMessageBox(Pid())) << "loading " << path << " showed a message";
-        ASSERT_EQ(records, ComboCount(Combo())) << "after loading " << path;
-    }
+    void LoadFrom(const std::string& path, int records) { ASSERT_TRUE(LoadListFrom(process_, path, records)); }
 
     // Types the text into the control one character at a time, as posted by the system: WM_CHAR
     // for a key (TranslateMessage's output), WM_IME_CHAR for what an input method commits.
@@ -237,18 +236,18 @@ TEST_F(LocaleTest, LocalNamesAndLabelsAreKeptPickedSavedAndLoadedByteForByte) {
     const std::wstring word = LocalWord();
     const std::string first = Ansi(word);
     const std::string second = Ansi(word.substr(0, 2) + L" 2");
-    RowsView rows = ReadRows(Main());
+    RowsView rows = ReadRowsView(Main());
     for (int r = 0; r < kRows; ++r) rows[r].label = Ansi(word.substr(0, 1 + r % word.size()));
     ShowRows(Main(), rows);
     ASSERT_NO_FATAL_FAILURE(AddNamed(first));
-    const RowsView other = ReadRows(Main());
+    const RowsView other = ReadRowsView(Main());
     RowsView cleared = rows;
     for (RowView& row : cleared) row.label = "other";
     ShowRows(Main(), cleared);
     ASSERT_NO_FATAL_FAILURE(AddNamed(second));
 
     ASSERT_NO_FATAL_FAILURE(Pick(first));
-    EXPECT_EQ(DescribeRows(other), DescribeRows(ReadRows(Main()))) << "picking the first name again";
+    EXPECT_EQ(DescribeRows(other), DescribeRows(ReadRowsView(Main()))) << "picking the first name again";
     EXPECT_EQ(first, SelectedConfigName(Main()));
 
     const std::string folder = MakeTempFolder("locale-save-load");
@@ -269,7 +268,7 @@ TEST_F(LocaleTest, LocalNamesAndLabelsAreKeptPickedSavedAndLoadedByteForByte) {
     ASSERT_NO_FATAL_FAILURE(LoadFrom(folder + "saved.dcf", 2));
     EXPECT_EQ(SystemSortedOrder({first, second}), ConfigNames(Main()));
     ASSERT_NO_FATAL_FAILURE(Pick(first));
-    EXPECT_EQ(DescribeRows(other), DescribeRows(ReadRows(Main()))) << "picking the loaded name";
+    EXPECT_EQ(DescribeRows(other), DescribeRows(ReadRowsView(Main()))) << "picking the loaded name";
 
     ASSERT_NO_FATAL_FAILURE(SaveTo(folder + "again.dcf"));
     EXPECT_EQ(Hex(saved), Hex(ReadFileBytes(folder + "again.dcf"))) << "the loaded list saved again";
@@ -301,18 +300,14 @@ TEST_F(LocaleTest, FieldsEndingInALeadByteLoadShownAsTheSystemShowsThem) {
     const std::string leadsOnly = "a" + std::string(kNameFieldSize - 1, '\x81');
     const std::string labelLeads = "x" + std::string(kLabelFieldSize - 1, '\x93');
     const std::string endsInLead = std::string("ab\x93", 3);
-    std::string file = "DICE";
-    AppendInt32(file, 2);
+    std::vector<ConfigRecord> records;
     for (const std::string& name : {leadsOnly, endsInLead}) {
-        std::string record = ZeroFilledField(name, kNameFieldSize);
-        for (int r = 0; r < kRowCount; ++r) {
-            std::string label = r == 0 ? labelLeads : ZeroFilledField(endsInLead, kLabelFieldSize);
-            if (r == 2) label[kLabelFieldSize - 1] = '\x93';  // a stray lead byte after the NUL
-            record += label;
-            for (const std::int32_t value : {1, 1, 2, 6, 0}) AppendInt32(record, value);
-        }
-        file += record;
+        ConfigRecord record = TwoDiceRecord(name, endsInLead);
+        PutTextField(record.rows[0].label, kLabelFieldSize, labelLeads);
+        record.rows[2].label[kLabelFieldSize - 1] = '\x93';  // a stray lead byte after the NUL
+        records.push_back(record);
     }
+    const std::string file = FileImage(records);
     const std::string folder = MakeTempFolder("locale-lead-bytes");
     ASSERT_TRUE(WriteFileBytes(folder + "leads.dcf", file));
     ASSERT_NO_FATAL_FAILURE(LoadFrom(folder + "leads.dcf", 2));
@@ -333,22 +328,17 @@ TEST_F(LocaleTest, FieldsEndingInALeadByteLoadShownAsTheSystemShowsThem) {
 
     // Delete selects the neighbour also when the list box shows it longer than its field.
     const std::string fullOfLeads = "2" + std::string(kNameFieldSize - 1, '\x81');
-    std::string three = "DICE";
-    AppendInt32(three, 3);
+    std::vector<ConfigRecord> three;
     for (const std::string& name : {std::string("0"), std::string("1"), fullOfLeads}) {
-        three += ZeroFilledField(name, kNameFieldSize);
-        for (int r = 0; r < kRowCount; ++r) {
-            three += ZeroFilledField(name, kLabelFieldSize);
-            for (const std::int32_t value : {1, 1, 2, 6, 0}) AppendInt32(three, value);
-        }
+        three.push_back(TwoDiceRecord(name, name));
     }
-    ASSERT_TRUE(WriteFileBytes(folder + "three.dcf", three));
+    ASSERT_TRUE(WriteFileBytes(folder + "three.dcf", FileImage(three)));
     ASSERT_NO_FATAL_FAILURE(LoadFrom(folder + "three.dcf", 3));
     ASSERT_EQ((Names{"0", "1", ShownAs(fullOfLeads)}), ConfigNames(Main()));
     ASSERT_NO_FATAL_FAILURE(Pick("1"));
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
     ASSERT_TRUE(AnswerMessageBox(Pid(), IDYES));
-    ASSERT_TRUE(WaitUntil([&] { return ComboCount(Combo()) == 2; })) << "Delete removed nothing";
+    ASSERT_TRUE(WaitForConfigCount(Main(), 2)) << "Delete removed nothing";
     ASSERT_TRUE(WaitForPostedWork(Main()));
     EXPECT_EQ(Hex(ShownAs(fullOfLeads)), Hex(SelectedConfigName(Main()))) << "the neighbour after the deleted item";
     EXPECT_EQ(Hex(ShownAs(fullOfLeads)), Hex(ReadText(Label(0)))) << "the neighbour's rows are shown";

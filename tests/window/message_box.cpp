@@ -76,3 +76,24 @@ HWND FindMessageBox(DWORD processId) {
     }
     return outcome;
 }
+
+::testing::AssertionResult ExpectMessageBox(DWORD processId, HWND owner, const std::string& caption,
+                                            const std::string& text, int buttonId) {
+    MessageBoxSeen box;
+    if (auto answered = AnswerMessageBox(processId, buttonId, &box); !answered) {
+        return answered << " (expecting \"" << caption << "\": " << text << ")";
+    }
+    std::string wrong;
+    if (box.caption != caption) wrong += "\n  caption \"" + box.caption + "\", not \"" + caption + "\"";
+    if (box.text != text) wrong += "\n  text \"" + box.text + "\", not \"" + text + "\"";
+    if (box.owner != owner) wrong += "\n  not owned by the main window";
+    const bool question = buttonId == IDYES || buttonId == IDNO;
+    const bool buttonsRight = question ? box.hasYes && box.hasNo && !box.hasOk && !box.hasCancel
+                                       : box.hasOk && !box.hasYes && !box.hasNo && !box.hasCancel;
+    if (!buttonsRight) wrong += question ? "\n  buttons other than exactly Yes and No" : "\n  buttons other than only OK";
+    if (!wrong.empty()) return ::testing::AssertionFailure() << "the message box was not as expected:" << wrong;
+    if (auto gone = WaitForDialogGone(processId, caption.c_str()); !gone) {
+        return gone << " after answering the \"" << caption << "\" box";
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -25,3 +25,8 @@ struct MessageBoxSeen {
 // fails; so does one that stays open.
 [[nodiscard]] ::testing::AssertionResult AnswerMessageBox(DWORD processId, int buttonId, MessageBoxSeen* seen = nullptr,
                                                           DWORD timeoutMs = kDefaultWaitMs);
+// Answers the next message box with `buttonId` and checks all of it: its caption and text, that
+// `owner` owns it, and its buttons (only OK when answered with IDOK, exactly Yes and No when
+// answered with IDYES or IDNO); then waits until it has closed.
+[[nodiscard]] ::testing::AssertionResult ExpectMessageBox(DWORD processId, HWND owner, const std::string& caption,
+                                                          const std::string& text, int buttonId = IDOK);

@@ -22,7 +22,7 @@ std::array<RowField, kRowFields> FieldsOf(const RowView& row) {
              {"Results", row.results}}};
 }
 
-RowView ReadRow(HWND mainWindow, int row) {
+RowView ReadRowView(HWND mainWindow, int row) {
     const RowControlIds& ids = kRowControlIds[row];
     RowView view;
     view.label = ReadText(GetDlgItem(mainWindow, ids.label));
@@ -35,9 +35,9 @@ RowView ReadRow(HWND mainWindow, int row) {
     return view;
 }
 
-RowsView ReadRows(HWND mainWindow) {
+RowsView ReadRowsView(HWND mainWindow) {
     RowsView rows;
-    for (int r = 0; r < kRows; ++r) rows[r] = ReadRow(mainWindow, r);
+    for (int r = 0; r < kRows; ++r) rows[r] = ReadRowView(mainWindow, r);
     return rows;
 }
 
@@ -99,8 +99,8 @@ std::string RowDifferences(const RowsView& before, const RowsView& after) {
     return out;
 }
 
-std::vector<std::string> ConfigNames(HWND mainWindow) {
-    std::vector<std::string> names;
+Names ConfigNames(HWND mainWindow) {
+    Names names;
     const int count = ComboCount(ConfigCombo(mainWindow));
     for (int i = 0; i < count; ++i) names.push_back(ComboItemText(ConfigCombo(mainWindow), i));
     return names;
@@ -109,4 +109,22 @@ std::vector<std::string> ConfigNames(HWND mainWindow) {
 std::string SelectedConfigName(HWND mainWindow) {
     const int selection = ComboSelection(ConfigCombo(mainWindow));
     return selection < 0 ? "(nothing selected)" : ComboItemText(ConfigCombo(mainWindow), selection);
+}
+
+::testing::AssertionResult WaitForConfigCount(HWND mainWindow, int count, DWORD timeoutMs) {
+    HWND combo = ConfigCombo(mainWindow);
+    if (WaitUntil([&] { return ComboCount(combo) == count; }, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the list box should hold " << count << " items; it holds "
+                                         << ComboCount(combo) << " after " << Seconds(timeoutMs);
+}
+
+WindowView ReadWindowView(HWND mainWindow) {
+    return {ConfigNames(mainWindow), ComboSelection(ConfigCombo(mainWindow)), ReadRowsView(mainWindow)};
+}
+
+std::string DescribeView(const WindowView& view) {
+    std::string out = "items:";
+    for (const std::string& item : view.items) out += " \"" + item + "\"";
+    out += "\nselection: " + std::to_string(view.selection) + "\n";
+    return out + DescribeRows(view.rows);
 }

@@ -11,6 +11,7 @@
 
 #include "config/config_record.h"
 #include "res/row_control_ids.h"
+#include "tests/window/wait.h"
 
 constexpr int kRows = static_cast<int>(std::size(kRowControlIds));
 
@@ -32,8 +33,8 @@ struct RowField {
 constexpr int kRowFields = 7;
 std::array<RowField, kRowFields> FieldsOf(const RowView& row);
 
-RowView ReadRow(HWND mainWindow, int row);
-RowsView ReadRows(HWND mainWindow);
+RowView ReadRowView(HWND mainWindow, int row);
+RowsView ReadRowsView(HWND mainWindow);
 static_assert(kRows == kRowCount, "a record holds the rows the window shows");
 
 // The rows as picking a stored record shows them: every Results empty.
@@ -50,7 +51,21 @@ std::string DescribeRows(const RowsView& rows);
 // Every field that differs, as "row 3 Sides: "6" -> "20"" lines; empty when none does.
 std::string RowDifferences(const RowsView& before, const RowsView& after);
 
+using Names = std::vector<std::string>;
 // The names in the "Configuration:" list, top first.
-std::vector<std::string> ConfigNames(HWND mainWindow);
+Names ConfigNames(HWND mainWindow);
 // The selected name; "(nothing selected)" when none is (the empty name is a name).
 std::string SelectedConfigName(HWND mainWindow);
+// Waits until the "Configuration:" list holds `count` items.
+[[nodiscard]] ::testing::AssertionResult WaitForConfigCount(HWND mainWindow, int count,
+                                                            DWORD timeoutMs = kDefaultWaitMs);
+
+// The list and the rows: everything a refused or cancelled command must leave alone.
+struct WindowView {
+    Names items;
+    int selection = -1;
+    RowsView rows;
+};
+WindowView ReadWindowView(HWND mainWindow);
+// The items, the selection and the rows as text, for comparing and for failure messages.
+std::string DescribeView(const WindowView& view);

@@ -6,6 +6,9 @@
 # that Unix locale (Wine takes the ANSI code page from it), when the machine has it;
 # `session.sh start DIR dpi=120` lays the session's windows out at that many dots per inch
 # (LogPixels), as a Windows display scaled to 125 % does.
+# VORNAK_TEST_DISPLAYS=FIRST-LAST (e.g. 270-289) keeps the session's X display inside that range,
+# taking the first free one, for a machine where other runs own other displays; unset, Xvfb takes
+# any free display.
 set -euo pipefail
 usage="usage: session.sh start|stop DIR [LOCALE] [dpi=N]"
 cmd=${1:?$usage}
@@ -40,25 +43,45 @@ stop_session() {
   rm -f "$dir/env"
 }
 
+# Starts Xvfb on the display given (none: any free one) and sets `display` once it is ready;
+# Xvfb writes the number to the file on fd 9 when it listens. Fails when the server ends first.
+start_xvfb() {
+  : >"$dir/display"
+  Xvfb "$@" -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  for _ in $(seq 1 200); do
+    display=$(tr -dc 0-9 <"$dir/display")
+    [[ -n $display ]] && return 0
+    kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+  rm -f "$dir/xvfb.pid"
+  return 1
+}
+
 case $cmd in
 start)
   mkdir -p "$dir"
   stop_session
   rm -rf "$dir/prefix"
   mkdir -p "$dir/prefix"
-  # Xvfb picks a free display itself and writes its number to the file on fd 9.
-  : >"$dir/display"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-  echo $! >"$dir/xvfb.pid"
   display=
-  for _ in $(seq 1 200); do
-    display=$(tr -dc 0-9 <"$dir/display")
-    [[ -n $display ]] && break
-    kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
-    sleep 0.05
-  done
+  if [[ -n ${VORNAK_TEST_DISPLAYS:-} ]]; then
+    if [[ ! $VORNAK_TEST_DISPLAYS =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
+      echo "session.sh: VORNAK_TEST_DISPLAYS must be FIRST-LAST, e.g. 270-289, not '$VORNAK_TEST_DISPLAYS'" >&2
+      exit 2
+    fi
+    # A display another server holds makes Xvfb exit at once; then the next one is tried.
+    for candidate in $(seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"); do
+      start_xvfb ":$candidate" && break
+    done
+  else
+    # Xvfb picks a free display itself.
+    start_xvfb
+  fi
   if [[ -z $display ]]; then
-    echo "session.sh: Xvfb did not start (see $dir/xvfb.log)" >&2
+    echo "session.sh: Xvfb did not start${VORNAK_TEST_DISPLAYS:+ on a free display of $VORNAK_TEST_DISPLAYS} (see $dir/xvfb.log)" >&2
     stop_session
     exit 1
   fi
