@@ -34,6 +34,31 @@ void ShowInCodePage(const WCHAR* wide, char (&path)[kAnsiPathBytes]) {
     path[bytes > 0 ? bytes : 0] = '\0';
 }
 
+// The short name of the file at `path`, in `shortPath`, or null with the reason in *error. A full
+// path of MAX_PATH characters or more is looked up in its long form ("\\?\C:\..." or
+// "\\?\UNC\server\..."), which takes any length; the short name comes back without it.
+const WCHAR* ShortPathOf(const WCHAR* path, WCHAR (&shortPath)[kWidePathChars], DWORD* error) {
+    const std::size_t length = std::wcslen(path);
+    const bool drivePath = length >= 3 && path[1] == L':' && path[2] == L'\\';
+    const bool uncPath = length >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.';
+    WCHAR longForm[kWidePathChars];
+    const WCHAR* asked = path;
+    int prefix = 0;  // "\\?\" or "\\?\UNC\" in front of the answer, to go again
+    if (length >= MAX_PATH && length + 8 < static_cast<std::size_t>(kWidePathChars) && (drivePath || uncPath)) {
+        std::wcscpy(longForm, drivePath ? L"\\\\?\\" : L"\\\\?\\UNC");
+        std::wcscat(longForm, drivePath ? path : path + 1);  // a UNC path keeps one of its backslashes
+        prefix = drivePath ? 4 : 7;
+        asked = longForm;
+    }
+    const DWORD chars = GetShortPathNameW(asked, shortPath, kWidePathChars);
+    if (chars == 0 || chars >= static_cast<DWORD>(kWidePathChars)) {
+        *error = chars == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+        return nullptr;
+    }
+    if (prefix == 7) shortPath[--prefix] = L'\\';  // "\\?\UNC\server" becomes "\\server"
+    return shortPath + prefix;
+}
+
 }  // namespace
 
 int NameInAnsiCodePage(const WCHAR* widePath, char (&path)[kAnsiPathBytes]) {
@@ -41,11 +66,9 @@ int NameInAnsiCodePage(const WCHAR* widePath, char (&path)[kAnsiPathBytes]) {
     if (asGiven == Conversion::Exact) return 0;
 
     WCHAR shortPath[kWidePathChars];
-    const DWORD shortChars = GetShortPathNameW(widePath, shortPath, kWidePathChars);
-    const DWORD shortError = shortChars == 0 ? GetLastError() : ERROR_SUCCESS;
-    if (shortChars > 0 && shortChars < static_cast<DWORD>(kWidePathChars) &&
-        ConvertExactly(shortPath, path) == Conversion::Exact) {
-        return 0;
+    DWORD shortError = ERROR_SUCCESS;
+    if (const WCHAR* found = ShortPathOf(widePath, shortPath, &shortError)) {
+        if (ConvertExactly(found, path) == Conversion::Exact) return 0;
     }
     ShowInCodePage(widePath, path);
     switch (shortError) {
