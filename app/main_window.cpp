@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/about_box.h"
 #include "app/accessible_names.h"
+#include "app/shell_files.h"
 #include "config/file_commands.h"
 #include "config/config_window.h"
 #include "dice/dice_rows.h"
@@ -53,15 +55,35 @@ constexpr CommandEntry kCommands[] = {
     {IDM_EXIT, OnQuit, Runs::Any},
 };
 
+// Whether a command of the configuration list may start; until FinishListCommand it then holds
+// off the others.
+bool BeginListCommand(MainWindowState* state) {
+    if (state->listCommandRunning) return false;
+    state->listCommandRunning = true;
+    return true;
+}
+
+void FinishListCommand(HWND hwnd, MainWindowState* state) {
+    if (MainWindowStands(hwnd)) state->listCommandRunning = false;  // else the record is gone
+}
+
 void RunCommand(HWND hwnd, MainWindowState* state, const CommandEntry& entry, WORD notification) {
     if (entry.runs == Runs::Any) {
         entry.handler(hwnd, state, notification);
         return;
     }
-    if (state->listCommandRunning) return;
-    state->listCommandRunning = true;
+    if (!BeginListCommand(state)) return;
     entry.handler(hwnd, state, notification);
-    if (MainWindowStands(hwnd)) state->listCommandRunning = false;  // else the record is gone
+    FinishListCommand(hwnd, state);
+}
+
+// A file from the shell loads as File > Load does, and as a command of the configuration list:
+// not while another one waits on a dialog or question.
+void LoadFileFromShell(HWND hwnd, const std::vector<WCHAR>& path) {
+    MainWindowState* state = GetMainWindowState(hwnd);
+    if (!state || path.empty() || !BeginListCommand(state)) return;
+    LoadConfigFromShell(hwnd, state, path.data());
+    FinishListCommand(hwnd, state);
 }
 
 void LookUpRowControls(HWND hwnd, MainWindowState* state) {
@@ -88,6 +110,7 @@ bool InitMainWindow(HWND hwnd) {
     auto* state = static_cast<MainWindowState*>(std::calloc(1, sizeof(MainWindowState)));
     if (!state) return false;
     LookUpRowControls(hwnd, state);
+    KeepConfigComboDropHeight(hwnd);
     if (!InitFileDialog(hwnd, state)) {
         std::free(state);
         return false;
@@ -154,6 +177,12 @@ INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return FALSE;  // no initial focus
     case WM_COMMAND:
         OnMainCommand(hwnd, wParam, lParam);
+        return TRUE;
+    case WM_DROPFILES:
+        LoadFileFromShell(hwnd, TakeFirstDroppedFile(reinterpret_cast<HDROP>(wParam)));
+        return TRUE;
+    case kOpenCommandLineFileMessage:
+        LoadFileFromShell(hwnd, CommandLineFile());
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(hwnd);

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "app/main_window.h"
+#include "app/shell_files.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 
@@ -26,6 +27,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
         MessageBoxA(nullptr, "Could not load window.", "Error", MB_OK);
         return 0;
     }
+    AcceptFilesFromShell(mainWindow);
 
     // The loop takes messages in their wide form, so a double-byte character typed or committed
     // by an input method reaches an edit whole; the system converts for the ANSI procedures.

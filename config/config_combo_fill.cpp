@@ -7,6 +7,7 @@
 
 #include "config/sort_key_order.h"
 #include "text/text_field.h"
+#include "ui/ansi_text.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ struct HeapBlock {
 };
 
 // The item text as the list box keeps it: the name's ANSI bytes turned into UTF-16 with the ANSI
-// code page, as the list box's ANSI messages do.
+// code page, by their length (ui/ansi_text.h). The items are added in this form.
 bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
-    return MultiByteToWideChar(CP_ACP, 0, ReadTextField(record.name).text, -1, wide, kWideNameChars) > 0;
+    return WidenAnsiText(ReadTextField(record.name).text, wide, kWideNameChars);
 }
 
 // Makes room for one more key after `used` bytes, doubling the block.
@@ -151,9 +152,10 @@ std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const st
     std::int32_t wantedItem = -1;
     for (std::int32_t p = 0; p < count; ++p) {
         const ConfigRecord& record = records[order[p]];
+        WCHAR name[kWideNameChars];
+        WideName(record, name);
         // CB_INSERTSTRING puts the item at the end even in a sorted list box.
-        const LRESULT index = SendMessageA(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
+        const LRESULT index = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
         if (index < 0) continue;  // no memory for this item: it is left out, as CB_ADDSTRING leaves it
         SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (order[p] == wanted) wantedItem = static_cast<std::int32_t>(index);
@@ -166,7 +168,9 @@ std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std
     std::int32_t wantedItem = -1;
     for (std::int32_t i = 0; i < count; ++i) {
         const ConfigRecord& record = records[i];
-        const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadTextField(record.name).text));
+        WCHAR name[kWideNameChars];
+        WideName(record, name);
+        const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         if (index < 0) continue;
         SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (i == wanted) {

@@ -1,5 +1,7 @@
 #include "config/config_window.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 #include "config/config_combo_fill.h"
@@ -39,6 +41,19 @@ const ConfigRecord* SelectedRecord(HWND combo, const MainWindowState* state) {
 }
 
 }  // namespace
+
+void KeepConfigComboDropHeight(HWND hwnd) {
+    HWND combo = ConfigCombo(hwnd);
+    RECT height = {0, 0, 0, CONFIG_COMBO_DROPPED_HEIGHT};
+    MapDialogRect(hwnd, &height);
+    RECT field = {};
+    GetWindowRect(combo, &field);
+    const LRESULT itemHeight = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+    if (itemHeight <= 0) return;
+    // What the template gives below the field, less the list's border above and below.
+    const LONG items = (height.bottom - (field.bottom - field.top) - 2) / static_cast<LONG>(itemHeight);
+    SendMessageA(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(items > 1 ? items : 1), 0);
+}
 
 bool AppendConfig(HWND hwnd, MainWindowState* state, const ConfigRecord& record) {
     if (!AppendConfigRecord(state->configs, state->configCount, record)) {

@@ -13,6 +13,7 @@
 #include "config/config_window.h"
 #include "config/file_replace.h"
 #include "text/text_field.h"
+#include "ui/ansi_path.h"
 #include "ui/platform.h"
 
 namespace {
@@ -24,6 +25,11 @@ static_assert(sizeof(void*) != 4 || kFileDialogStructSize == 76, "the 32-bit pro
 
 constexpr char kFileFilter[] = "Vornak Configuration Files (*.dcf)\0*.dcf\0All Files (*.*)\0*.*\0";
 constexpr const char* kWriteFailedText = "Could not write the file. The configuration list was not saved.";
+constexpr const char* kCannotReadFormat = "Could not open file '%s' for reading (%s)";
+
+// Any path the narrow file calls take fits the shared name, so a file opened from the shell can
+// be offered by the next dialog.
+static_assert(kFileNameBufferSize >= MAX_PATH, "the shared name holds the longest path");
 
 // Closes a low-level file handle on every path out of a function.
 struct FileHandle {
@@ -137,12 +143,21 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
 void LoadConfigFile(HWND hwnd, MainWindowState* state) {
     char path[kFileNameBufferSize];
     if (!RunFileDialog(hwnd, state, "Load Vornak Configuration", GetOpenFileNameA, path)) return;
+    LoadConfigFromPath(hwnd, state, path);
+}
+
+void LoadConfigFromPath(HWND hwnd, MainWindowState* state, const char* path) {
+    // The next Load or Save dialog starts at this file, as after a choice in the dialog.
+    const void* end = std::memchr(path, '\0', kFileNameBufferSize);
+    if (end && path != state->fileDialog.lpstrFile) {
+        std::memcpy(state->fileDialog.lpstrFile, path, static_cast<const char*>(end) - path + 1);
+    }
 
     ConfigRecord* records = nullptr;
     std::int32_t count = 0;
     ConfigFileStatus status = ConfigFileStatus::NotConfigFile;
     if (!LoadFromPath(path, &status, &records, &count)) {
-        ShowFormattedMessage(hwnd, "Could not open file '%s' for reading (%s)", "Notice", MB_OK, path, std::strerror(errno));
+        ShowFormattedMessage(hwnd, kCannotReadFormat, "Notice", MB_OK, path, std::strerror(errno));
         return;
     }
     switch (status) {
@@ -164,4 +179,13 @@ void LoadConfigFile(HWND hwnd, MainWindowState* state) {
     state->configCount = count;
     RefillConfigCombo(hwnd, state, count > 0 ? ReadTextField(records[0].name).text : "");
     ApplySelectedConfig(hwnd, state);
+}
+
+void LoadConfigFromShell(HWND hwnd, MainWindowState* state, const WCHAR* widePath) {
+    char path[kAnsiPathBytes];
+    if (const int error = NameInAnsiCodePage(widePath, path)) {
+        ShowFormattedMessage(hwnd, kCannotReadFormat, "Notice", MB_OK, path, std::strerror(error));
+        return;
+    }
+    LoadConfigFromPath(hwnd, state, path);
 }

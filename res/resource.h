@@ -96,6 +96,8 @@
 #define IDC_QUIT            8
 #define IDC_ROLL            1050
 #define IDC_CONFIG_COMBO    1068
+// The configuration list's height in dialog units, its drop-down list included.
+#define CONFIG_COMBO_DROPPED_HEIGHT 78
 #define IDC_CONFIG_ADD      1069
 #define IDC_CONFIG_DELETE   1070
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Windows program and starts it (under Wine, unless this
 # is Windows itself). The build tree goes to $VORNAK_BUILD_DIR (default: build/ in the checkout).
+#   scripts/run.sh [FILE]    FILE: a .dcf file to open at start, a Linux or a Windows path
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${VORNAK_BUILD_DIR:-$root/build}
@@ -9,7 +10,7 @@ case "$(uname -s)" in
 MINGW*|MSYS*|CYGWIN*)
   cmake -S "$root" -B "$out/windows" -DVORNAK_TESTS=OFF -DVORNAK_BENCH=OFF
   cmake --build "$out/windows" --target vornak
-  exec "$out/windows/bin/vornak.exe"
+  exec "$out/windows/bin/vornak.exe" "$@"
   ;;
 esac
 
@@ -30,4 +31,10 @@ export WINEPREFIX=${WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/vornak/wine
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 "$root/scripts/wine-prefix.sh"
-exec wine "$exe"
+# The program takes a Windows path: a Linux one becomes its drive Z: name (winepath leaves a
+# Windows path as it is). Further arguments the program ignores.
+file=()
+if [[ -n ${1:-} ]]; then
+  file=("$(winepath -w "$1" 2>/dev/null)")
+fi
+exec wine "$exe" ${file[@]+"${file[@]}"}

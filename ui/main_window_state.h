@@ -35,7 +35,8 @@ struct MainWindowState {
     bool listCommandRunning;
 };
 
-constexpr int kFileNameBufferSize = 256;
+// The shared file name: MAX_PATH, the longest path the narrow file calls take.
+constexpr int kFileNameBufferSize = MAX_PATH;
 
 // The record attached to the main window, or null before it is attached and after release.
 MainWindowState* GetMainWindowState(HWND hwnd);

@@ -4,6 +4,14 @@
 #include <cstdio>
 
 #include "text/whole_characters.h"
+#include "ui/ansi_text.h"
+
+namespace {
+
+// Room for any text a control is given: the Results' 255 characters are the longest.
+constexpr int kControlTextChars = 512;
+
+}  // namespace
 
 HINSTANCE appInstance = nullptr;
 
@@ -42,7 +50,12 @@ void ReadControlText(HWND control, char* buffer, int bufferSize) {
 }
 
 void SetControlText(HWND control, const char* text) {
-    SetWindowTextA(control, text);
+    WCHAR wide[kControlTextChars];
+    if (WidenAnsiText(text, wide, kControlTextChars)) {
+        SetWindowTextW(control, wide);
+    } else {
+        SetWindowTextA(control, text);
+    }
 }
 
 bool IsBoxTicked(HWND box) {

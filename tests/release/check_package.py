@@ -3,13 +3,16 @@
     check_package.py vornak-<version>-win32.zip
 The archive holds exactly the files a release ships, each stamped with SOURCE_DATE_EPOCH; its
 vornak.exe is a 32-bit (PE32, i386) Windows GUI program with the version of the archive's name,
-no link time stamp, no debug info, a correct checksum, and imports from Windows' own DLLs only.
-Prints what the program imports. Exits 1 with every problem found."""
+no link time stamp, no debug info, a correct checksum, imports from Windows' own DLLs only, and
+an application manifest that asks for common controls 6, runs asInvoker, names the Windows
+versions from Vista to 11 and declares no DPI awareness. Prints what the program imports. Exits 1
+with every problem found."""
 import os
 import re
 import struct
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 ENTRIES = ["vornak.exe", "README.md", "LICENSE", "docs/file-format.md", "docs/main-window.png"]
@@ -27,7 +30,20 @@ IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002
 IMAGE_FILE_32BIT_MACHINE = 0x0100
 PE32_MAGIC = 0x10B
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
-DIRECTORY_IMPORT, DIRECTORY_DEBUG, DIRECTORY_DELAY_IMPORT = 1, 6, 13
+DIRECTORY_IMPORT, DIRECTORY_RESOURCE, DIRECTORY_DEBUG, DIRECTORY_DELAY_IMPORT = 1, 2, 6, 13
+RT_MANIFEST = 24
+CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
+
+# The compatibility section's IDs of the Windows versions the program is made for.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+COMMON_CONTROLS = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+                   "publicKeyToken": "6595b64144ccf1df"}
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 FILE_ATTRIBUTE_ARCHIVE = 0x20
 
@@ -107,6 +123,34 @@ class Image:
                 at += 32
         return dlls
 
+    def resources(self, type_id):
+        """{id: bytes} of the resources of one numbered type, every language's (the last wins)."""
+        rva, size = self.directory(DIRECTORY_RESOURCE)
+        if not (rva and size):
+            return {}
+        root = self.offset(rva)
+
+        def entries(at):
+            named, numbered = struct.unpack_from("<HH", self.data, at + 12)
+            for i in range(named + numbered):
+                name, target = struct.unpack_from("<II", self.data, at + 16 + 8 * i)
+                yield name, target
+
+        def leaf(target):
+            # Down through the language level to the first data entry.
+            while target & 0x80000000:
+                target = next(entries(root + (target & 0x7FFFFFFF)))[1]
+            data_rva, data_size = struct.unpack_from("<II", self.data, root + target)
+            at = self.offset(data_rva)
+            return self.data[at:at + data_size]
+
+        found = {}
+        for name, target in entries(root):
+            if name == type_id and target & 0x80000000:
+                for item, item_target in entries(root + (target & 0x7FFFFFFF)):
+                    found[item] = leaf(item_target)
+        return found
+
     def computed_checksum(self):
         # The sum of the file's 16-bit words with end-around carry, the checksum field read as
         # zero, plus the file's length.
@@ -132,6 +176,47 @@ class Image:
         _, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", self.data, at)
         split = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
         return split(file_ms, file_ls), split(product_ms, product_ls)
+
+
+def local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def check_manifest(image):
+    manifests = image.resources(RT_MANIFEST)
+    if not check(list(manifests) == [CREATEPROCESS_MANIFEST_RESOURCE_ID],
+                 "the program carries manifests %s, not exactly resource %d of type RT_MANIFEST"
+                 % (sorted(manifests), CREATEPROCESS_MANIFEST_RESOURCE_ID)):
+        return
+    try:
+        root = ElementTree.fromstring(manifests[CREATEPROCESS_MANIFEST_RESOURCE_ID])
+    except ElementTree.ParseError as error:
+        check(False, "the manifest is no XML: %s" % error)
+        return
+    check(root.tag == "{urn:schemas-microsoft-com:asm.v1}assembly" and root.get("manifestVersion") == "1.0",
+          "the manifest's root is %s, not an assembly of manifest version 1.0" % root.tag)
+    elements = list(root.iter())
+
+    levels = [e.get("level") for e in elements if local(e.tag) == "requestedExecutionLevel"]
+    check(levels == ["asInvoker"], "the manifest asks for the execution levels %s, not asInvoker" % levels)
+    ui_access = [e.get("uiAccess", "false") for e in elements if local(e.tag) == "requestedExecutionLevel"]
+    check(ui_access in ([], ["false"]), "the manifest asks for uiAccess")
+
+    systems = [e.get("Id", "").lower() for e in elements if local(e.tag) == "supportedOS"]
+    check(sorted(systems) == sorted(SUPPORTED_OS),
+          "the manifest names the Windows versions %s, not %s"
+          % ([SUPPORTED_OS.get(s, s) for s in systems], list(SUPPORTED_OS.values())))
+
+    dependencies = [identity.attrib for e in elements if local(e.tag) == "dependentAssembly"
+                    for identity in e if local(identity.tag) == "assemblyIdentity"]
+    controls = [d for d in dependencies if all(d.get(k, "").lower() == v.lower() for k, v in COMMON_CONTROLS.items())
+                and d.get("processorArchitecture") in ("x86", "*")]
+    check(len(controls) == 1 and len(dependencies) == 1,
+          "the manifest depends on %s, not on common controls 6 alone" % dependencies)
+
+    # The layout is measured for 96 DPI: Windows must scale the program whole.
+    aware = [local(e.tag) for e in elements if local(e.tag) in ("dpiAware", "dpiAwareness")]
+    check(not aware, "the manifest declares DPI awareness (%s)" % ", ".join(aware))
 
 
 def check_exe(data, version):
@@ -161,6 +246,8 @@ def check_exe(data, version):
     check(dlls, "the program imports nothing: the import table was not found")
     for dll in dlls + delayed:
         check(dll.upper() in ALLOWED_DLLS, "imports %s, which is not one of Windows' own DLLs" % dll)
+
+    check_manifest(image)
 
     versions = image.file_versions()
     if check(versions is not None, "no version resource"):

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+bool WriteWhole(HANDLE file, const std::string& bytes) {
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -11,10 +12,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     return ok && closed && written == bytes.size();
 }
 
-std::string ReadFileBytes(const std::string& path, bool* exists) {
+std::string ReadWhole(HANDLE file, bool* exists) {
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (exists) *exists = file != INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE) return bytes;
     char chunk[4096];
@@ -22,6 +21,32 @@ std::string ReadFileBytes(const std::string& path, bool* exists) {
     while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
     CloseHandle(file);
     return bytes;
+}
+
+constexpr DWORD kReadSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+}  // namespace
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    return WriteWhole(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                      bytes);
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    return WriteWhole(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                      bytes);
+}
+
+std::string ReadFileBytes(const std::string& path, bool* exists) {
+    return ReadWhole(
+        CreateFileA(path.c_str(), GENERIC_READ, kReadSharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        exists);
+}
+
+std::string ReadFileBytes(const std::wstring& path, bool* exists) {
+    return ReadWhole(
+        CreateFileW(path.c_str(), GENERIC_READ, kReadSharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        exists);
 }
 
 void AppendInt32(std::string& out, std::int32_t value) {

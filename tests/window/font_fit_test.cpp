@@ -1,8 +1,12 @@
-// The texts the dialogs are laid out for fit their controls: the Add dialog's prompt, a Count
-// of 999 and a Sides of 100. They do in MS Sans Serif 8 pt, which scripts/wine-prefix.sh puts
-// into the prefix the program runs in; a wider stand-in font cuts them.
+// The texts the dialogs are laid out for fit their controls: the Add dialog's prompt and the
+// widest numbers of each number field. They do in MS Sans Serif 8 pt, which scripts/wine-prefix.sh
+// puts into the prefix the program runs in, for 96 DPI and for 120 and more; a wider stand-in
+// font cuts them. CTest runs these at 96 DPI and, in a session of their own, at 120.
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,8 @@ class DialogFontMeasure {
 public:
     DialogFontMeasure() {
         HDC screen = GetDC(nullptr);
-        const int pixels = MulDiv(kDialogFontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+        const int pixels = MulDiv(kDialogFontPoints, dpi_, 72);
         ReleaseDC(nullptr, screen);
         font_ = CreateFontA(-pixels, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, kDialogFont);
@@ -45,14 +50,21 @@ public:
         GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
     }
-    // The face the system chose, for the failure message.
+    // The face the system chose, and the height of its cells, for the messages.
     std::string Face() const {
         char face[LF_FACESIZE] = {};
         const int length = GetTextFaceA(dc_, LF_FACESIZE, face);
         return length > 0 ? std::string(face) : std::string("(unknown)");
     }
+    int Height() const {
+        TEXTMETRICA metrics = {};
+        GetTextMetricsA(dc_, &metrics);
+        return metrics.tmHeight;
+    }
+    int Dpi() const { return dpi_; }
 
 private:
+    int dpi_ = 0;
     HFONT font_ = nullptr;
     HDC dc_ = nullptr;
     HGDIOBJ old_ = nullptr;
@@ -81,23 +93,38 @@ protected:
     DialogFontMeasure measure_;
 };
 
-TEST_F(FontFitTest, CountOf999AndSidesOf100FitTheirEdits) {
-    for (int r = 0; r < kRows; ++r) {
-        struct Case {
-            const char* field;
-            int id;
-            const char* text;
-        };
-        for (const Case c : {Case{"Count", kRowControlIds[r].count, "999"}, Case{"Sides", kRowControlIds[r].sides, "100"}}) {
-            HWND edit = Control(c.id);
+// Every number field holds the widest numbers its arrows reach and a common die size: Count
+// 999, Sides 100 and 999, Modifier 999 and -999. The figures (the least room of the six rows)
+// are printed, since they are what a new font or resolution changes.
+TEST_F(FontFitTest, NumberFieldsHoldTheirWidestNumbers) {
+    struct Case {
+        const char* field;
+        int RowControlIds::*id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Count", &RowControlIds::count, "999"},       {"Sides", &RowControlIds::sides, "100"},
+        {"Sides", &RowControlIds::sides, "999"},       {"Modifier", &RowControlIds::modifier, "999"},
+        {"Modifier", &RowControlIds::modifier, "-999"},
+    };
+    std::string figures;
+    for (const Case& c : cases) {
+        const int needed = measure_.Width(c.text);
+        int leastRoom = INT_MAX;
+        for (int r = 0; r < kRows; ++r) {
+            HWND edit = Control(kRowControlIds[r].*c.id);
             SetText(edit, c.text);
             EXPECT_EQ(c.text, ReadText(edit)) << "row " << r + 1 << " " << c.field;
-            const int needed = measure_.Width(c.text);
             const int room = EditTextWidth(edit);
+            leastRoom = std::min(leastRoom, room);
             EXPECT_LE(needed, room) << "row " << r + 1 << " " << c.field << ": \"" << c.text << "\" needs " << needed
                                     << " px in " << measure_.Face() << ", the edit shows " << room << " px";
         }
+        figures += std::string(figures.empty() ? "" : ", ") + c.field + " \"" + c.text + "\" " +
+                   std::to_string(needed) + " in " + std::to_string(leastRoom);
     }
+    std::printf("font fit at %d DPI, %s %d px: %s px\n", measure_.Dpi(), measure_.Face().c_str(), measure_.Height(),
+                figures.c_str());
 }
 
 TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
@@ -115,6 +142,8 @@ TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
     const int room = ClientWidth(prompt);
     EXPECT_LE(needed, room) << "the prompt needs " << needed << " px in " << measure_.Face() << ", the static shows "
                             << room << " px";
+    std::printf("font fit at %d DPI, %s %d px: the Add prompt %d in %d px\n", measure_.Dpi(), measure_.Face().c_str(),
+                measure_.Height(), needed, room);
     PostButtonClick(dialog, IDCANCEL);
     EXPECT_TRUE(WaitForDialogGone(Pid(), kAddDialogTitle)) << "the Add Configuration dialog did not close";
 }

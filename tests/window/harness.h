@@ -9,6 +9,7 @@
 //   accessible.h   what a screen reader reads: controls' accessible names and properties
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
+//   drop_files.h   files dropped onto the main window
 //   file_bytes.h   files written and read whole; little-endian fields of file images
 //   dcf_image.h    ".dcf" files as byte images built from the format, and where two differ
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
@@ -32,6 +33,7 @@
 #include "tests/window/config_actions.h"
 #include "tests/window/controls.h"
 #include "tests/window/dcf_image.h"
+#include "tests/window/drop_files.h"
 #include "tests/window/file_bytes.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"

@@ -4,6 +4,7 @@
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
 #include "tests/window/message_box.h"
+#include "tests/window/wide_text.h"
 
 namespace {
 
@@ -63,14 +64,24 @@ std::string ProgramName() {
     const std::string folder = TestProgramFolder();
     const std::string exe = folder + ProgramName();
     if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return StartFailed(process, error, "there is no " + exe);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\"";
     if (!options.arguments.empty()) commandLine += " " + options.arguments;
     const std::string currentFolder = options.currentFolder.empty() ? folder : options.currentFolder;
     // Suspended until it is in the job, so not even a child of it can escape.
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        currentFolder.c_str(), &startup, &process.info)) {
+    BOOL created = FALSE;
+    if (options.wideArguments.empty()) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        created = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 currentFolder.c_str(), &startup, &process.info);
+    } else {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring wideLine = L"\"" + Widen(exe) + L"\" " + options.wideArguments;
+        created = CreateProcessW(Widen(exe).c_str(), &wideLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 Widen(currentFolder).c_str(), &startup, &process.info);
+    }
+    if (!created) {
         const std::string why = "CreateProcess(" + exe + ") failed with error " + std::to_string(GetLastError());
         process = VornakProcess{};
         return StartFailed(process, error, why);

@@ -18,6 +18,9 @@ struct VornakProcess {
 struct StartOptions {
     std::string arguments;      // e.g. "\"C:\\some folder\\party.dcf\""; empty: none
     std::string currentFolder;  // empty: the test program's folder
+    // Used instead of `arguments` when not empty: a command line with characters the ANSI code
+    // page lacks, as the shell passes them.
+    std::wstring wideArguments;
 };
 
 // Starts vornak.exe from the test program's folder (or the program there that the environment

@@ -2,15 +2,32 @@
 # One Wine session for one test run: its own WINEPREFIX, its own Xvfb display and a wineserver
 # kept up between the test programs. `session.sh start DIR` leaves DIR/env for wine-exec.sh;
 # `session.sh stop DIR` ends exactly the wineserver and Xvfb that start began.
-# `session.sh start DIR LOCALE` runs every program of the session under that Unix locale (Wine
-# takes the ANSI code page from it), when the machine has it.
+# Settings may follow DIR: `session.sh start DIR LOCALE` runs every program of the session under
+# that Unix locale (Wine takes the ANSI code page from it), when the machine has it;
+# `session.sh start DIR dpi=120` lays the session's windows out at that many dots per inch
+# (LogPixels), as a Windows display scaled to 125 % does.
 # VORNAK_TEST_DISPLAYS=FIRST-LAST (e.g. 270-289) keeps the session's X display inside that range,
 # taking the first free one, for a machine where other runs own other displays; unset, Xvfb takes
 # any free display.
 set -euo pipefail
-cmd=${1:?usage: session.sh start|stop DIR [LOCALE]}
-dir=${2:?usage: session.sh start|stop DIR [LOCALE]}
-session_locale=${3:-}
+usage="usage: session.sh start|stop DIR [LOCALE] [dpi=N]"
+cmd=${1:?$usage}
+dir=${2:?$usage}
+shift 2
+session_locale=
+session_dpi=
+for setting in "$@"; do
+  case $setting in
+  dpi=*)
+    session_dpi=${setting#dpi=}
+    if [[ ! $session_dpi =~ ^[1-9][0-9]*$ ]]; then
+      echo "session.sh: $setting is no number of dots per inch" >&2
+      exit 2
+    fi
+    ;;
+  *) session_locale=$setting ;;
+  esac
+done
 
 stop_session() {
   if [[ -f $dir/env ]]; then
@@ -102,14 +119,18 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "VornakTests"="1024x768"
 REG
+  # Written before any program of the session draws, the resolution needs no restart of the server.
+  if [[ -n $session_dpi ]]; then
+    printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$session_dpi" >>"$dir/desktop.reg"
+  fi
   wine regedit /S "$(winepath -w "$dir/desktop.reg")" >>"$dir/wineboot.log" 2>&1
-  echo "wine session: prefix $WINEPREFIX, display $DISPLAY"
+  echo "wine session: prefix $WINEPREFIX, display $DISPLAY${session_dpi:+, $session_dpi DPI}"
   ;;
 stop)
   stop_session
   ;;
 *)
-  echo "usage: session.sh start|stop DIR" >&2
+  echo "$usage" >&2
   exit 2
   ;;
 esac

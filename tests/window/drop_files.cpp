@@ -1,0 +1,33 @@
+#include "tests/window/drop_files.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+::testing::AssertionResult PostDroppedFiles(const VornakProcess& vornak, const std::vector<std::wstring>& paths) {
+    // The header, then each name with its NUL, then one more NUL.
+    std::wstring names;
+    for (const std::wstring& path : paths) names += path + L'\0';
+    names += L'\0';
+    DROPFILES header = {};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::string block(sizeof header + names.size() * sizeof(wchar_t), '\0');
+    std::memcpy(&block[0], &header, sizeof header);
+    std::memcpy(&block[sizeof header], names.data(), names.size() * sizeof(wchar_t));
+
+    // A fixed block, which GlobalLock and DragQueryFile take as an HDROP. The program finishes
+    // it (DragFinish cannot free memory of this kind; it ends with the process).
+    void* remote = VirtualAllocEx(vornak.info.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) return ::testing::AssertionFailure() << "VirtualAllocEx failed with error " << GetLastError();
+    SIZE_T written = 0;
+    if (!WriteProcessMemory(vornak.info.hProcess, remote, block.data(), block.size(), &written) ||
+        written != block.size()) {
+        return ::testing::AssertionFailure() << "WriteProcessMemory failed with error " << GetLastError();
+    }
+    if (!PostMessageW(vornak.mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0)) {
+        return ::testing::AssertionFailure() << "posting WM_DROPFILES failed with error " << GetLastError();
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,15 @@
+// Files dropped onto the program's window, as the shell drops them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/window/process.h"
+
+// Writes a DROPFILES block naming `paths` (UTF-16, in order) into vornak.exe's memory and posts
+// its address to the main window as WM_DROPFILES. The block is the program's to finish; what the
+// drop does is left to the caller. Fails when the block cannot be written or posted.
+[[nodiscard]] ::testing::AssertionResult PostDroppedFiles(const VornakProcess& vornak,
+                                                          const std::vector<std::wstring>& paths);
