@@ -17,9 +17,15 @@ bool LongPathOf(const char* path, WCHAR (&out)[kLongPathChars]) {
     WCHAR full[kLongPathChars];
     const DWORD length = GetFullPathNameW(wide, kLongPathChars, full, nullptr);
     if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) return false;
-    const bool unc = full[0] == L'\\' && full[1] == L'\\';
-    const int written = unc ? std::swprintf(out, kLongPathChars, L"\\\\?\\UNC\\%ls", full + 2)
-                            : std::swprintf(out, kLongPathChars, L"\\\\?\\%ls", full);
+    // An existing file named by its short name is named by its long one: Wine replaces a file
+    // under the very name it is given, so a save to "PARTY~1.DCF" would leave the new file under
+    // that name and take the file's own name away.
+    WCHAR longName[kLongPathChars];
+    const DWORD longLength = GetLongPathNameW(full, longName, kLongPathChars);
+    const WCHAR* named = longLength > 0 && longLength < static_cast<DWORD>(kLongPathChars) ? longName : full;
+    const bool unc = named[0] == L'\\' && named[1] == L'\\';
+    const int written = unc ? std::swprintf(out, kLongPathChars, L"\\\\?\\UNC\\%ls", named + 2)
+                            : std::swprintf(out, kLongPathChars, L"\\\\?\\%ls", named);
     return written > 0;
 }
 
@@ -59,9 +65,12 @@ bool BeginReplace(const char* path, PendingFile* file) {
         // The open followed any link to the file itself; its name is where the new file goes.
         const DWORD length = GetFinalPathNameByHandleW(probe, file->target, kLongPathChars,
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) std::wcscpy(file->target, named);
         CloseHandle(probe);
-        file->replacesFile = true;
+        // Where the file cannot be named that way (Wine refuses it past 260 characters), the new
+        // file is moved in under the path as given: replacing under the name of a link would
+        // delete the file the link points to.
+        file->replacesFile = length > 0 && length < static_cast<DWORD>(kLongPathChars);
+        if (!file->replacesFile) std::wcscpy(file->target, named);
     } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
         std::wcscpy(file->target, named);
     } else {

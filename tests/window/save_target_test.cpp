@@ -1,8 +1,9 @@
 // File > Save Configuration List over files that are more than their bytes: a symbolic link,
 // which must stay a link while the file it points to gets the new list; a file with the hidden
-// or system attribute, which it keeps; and a file with the read-only attribute, which is refused
-// and stays as it was. The links are made as the system's own: on Linux (Wine's drive Z: shows
-// them as the files they point to) with its ln, on Windows with CreateSymbolicLink.
+// or system attribute, which it keeps; a file with the read-only attribute, which is refused and
+// stays as it was; and a file named by its short name, which keeps its own. The links are made
+// as the system's own: on Linux (Wine's drive Z: shows them as the files they point to) with its
+// ln, on Windows with CreateSymbolicLink.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "text/text_field.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -146,6 +148,33 @@ TEST_F(SaveTargetTest, TargetKeepsItsHiddenAndSystemAttributes) {
         std::sort(files.begin(), files.end());
         EXPECT_EQ(FolderEntries(folder), files) << "no temporary file is left";
     }
+}
+
+// A file saved under its short name keeps its own name, which now holds the list, also when its
+// own full path is longer than the narrow calls take (the short one the dialog gives is not).
+TEST_F(SaveTargetTest, SaveUnderTheShortNameReplacesTheFileUnderItsOwnName) {
+    const std::string base = MakeTempFolder("save-target-short-name");
+    ASSERT_LT(base.size(), 100u);
+    const std::string folder = base + std::string(150, 'f') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << "cannot make " << folder;
+    const std::string name = "party list " + std::string(96, 'n') + ".dcf";
+    const std::string path = folder + name;
+    ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
+    const std::wstring reached = L"\\\\?\\" + Widen(path);
+    ASSERT_TRUE(WriteFileBytes(reached, old_));
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(reached.c_str(), shortPath, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH) << "the file has no short name (error " << GetLastError() << ")";
+    const std::string shortName = Narrow(shortPath + 4, static_cast<int>(length) - 4);  // without the long-form prefix
+    ASSERT_LT(shortName.size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_NO_FATAL_FAILURE(AddList());
+
+    ASSERT_TRUE(SaveListTo(process_, shortName));
+    const std::string expected = FileImage(list_);
+    const std::string saved = ReadFileBytes(reached);
+    EXPECT_TRUE(saved == expected) << "the file under its own name does not hold the list: "
+                                   << FirstDifference(saved, expected);
+    EXPECT_EQ(FolderEntries(folder), Names{name}) << "the save left a file under another name";
 }
 
 TEST_F(SaveTargetTest, ReadOnlyTargetIsRefusedAndLeftAsItWas) {
