@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "app/about_box.h"
 #include "app/accessible_names.h"
@@ -79,10 +78,10 @@ void RunCommand(HWND hwnd, MainWindowState* state, const CommandEntry& entry, WO
 
 // A file from the shell loads as File > Load does, and as a command of the configuration list:
 // not while another one waits on a dialog or question.
-void LoadFileFromShell(HWND hwnd, const std::vector<WCHAR>& path) {
+void LoadFileFromShell(HWND hwnd, bool named, const ShellPath& path) {
     MainWindowState* state = GetMainWindowState(hwnd);
-    if (!state || path.empty() || !BeginListCommand(state)) return;
-    LoadConfigFromShell(hwnd, state, path.data());
+    if (!state || !named || !BeginListCommand(state)) return;
+    LoadConfigFromShell(hwnd, state, path);
     FinishListCommand(hwnd, state);
 }
 
@@ -178,12 +177,18 @@ INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
         OnMainCommand(hwnd, wParam, lParam);
         return TRUE;
-    case WM_DROPFILES:
-        LoadFileFromShell(hwnd, TakeFirstDroppedFile(reinterpret_cast<HDROP>(wParam)));
+    case WM_DROPFILES: {
+        ShellPath path;
+        const bool named = TakeFirstDroppedFile(reinterpret_cast<HDROP>(wParam), &path);
+        LoadFileFromShell(hwnd, named, path);
         return TRUE;
-    case kOpenCommandLineFileMessage:
-        LoadFileFromShell(hwnd, CommandLineFile());
+    }
+    case kOpenCommandLineFileMessage: {
+        ShellPath path;
+        const bool named = CommandLineFile(&path);
+        LoadFileFromShell(hwnd, named, path);
         return TRUE;
+    }
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return TRUE;

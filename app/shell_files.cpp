@@ -1,44 +1,59 @@
 #include "app/shell_files.h"
 
+#include <cwchar>
+
+namespace {
+
+// Puts `text` into the shell path, cut to fit and marked so when it is longer.
+void PutShellPath(const WCHAR* text, ShellPath* path) {
+    const std::size_t length = std::wcslen(text);
+    path->whole = length < static_cast<std::size_t>(kWidePathChars);
+    const std::size_t kept = path->whole ? length : kWidePathChars - 1;
+    std::wmemcpy(path->text, text, kept);
+    path->text[kept] = L'\0';
+}
+
+}  // namespace
+
 void AcceptFilesFromShell(HWND mainWindow) {
     DragAcceptFiles(mainWindow, TRUE);
     PostMessageW(mainWindow, kOpenCommandLineFileMessage, 0, 0);
 }
 
-std::vector<WCHAR> CommandLineFile() {
-    std::vector<WCHAR> path;
+bool CommandLineFile(ShellPath* path) {
     int count = 0;
     // Read wide: a name the ANSI code page cannot hold arrives whole, to be named by its short
     // name or refused, never turned into another file's name.
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!arguments) return path;
-    if (count >= 2 && arguments[1][0] != L'\0') {
-        const DWORD needed = GetFullPathNameW(arguments[1], 0, nullptr, nullptr);
-        if (needed > 0) {
-            path.resize(needed);
-            const DWORD written = GetFullPathNameW(arguments[1], needed, path.data(), nullptr);
-            if (written == 0 || written >= needed) path.clear();
-        }
-        if (path.empty()) {
+    if (!arguments) return false;
+    const bool named = count >= 2 && arguments[1][0] != L'\0';
+    if (named) {
+        const DWORD written = GetFullPathNameW(arguments[1], kWidePathChars, path->text, nullptr);
+        if (written > 0 && written < static_cast<DWORD>(kWidePathChars)) {
+            path->whole = true;
+        } else if (written == 0) {
             // No full path to be had (the current folder is gone, say): the name as given, which
             // the load then reports as it finds it.
-            for (const WCHAR* c = arguments[1]; *c; ++c) path.push_back(*c);
-            path.push_back(L'\0');
+            PutShellPath(arguments[1], path);
+        } else {
+            // Its full path is longer than any path opened here: kept for the message only.
+            PutShellPath(arguments[1], path);
+            path->whole = false;
         }
     }
     LocalFree(arguments);
-    return path;
+    return named;
 }
 
-std::vector<WCHAR> TakeFirstDroppedFile(HDROP drop) {
-    std::vector<WCHAR> path;
+bool TakeFirstDroppedFile(HDROP drop, ShellPath* path) {
+    bool named = false;
     if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-        if (length > 0) {
-            path.resize(length + 1);
-            if (DragQueryFileW(drop, 0, path.data(), length + 1) != length) path.clear();
+        if (length > 0 && DragQueryFileW(drop, 0, path->text, kWidePathChars) > 0) {
+            path->whole = length < static_cast<UINT>(kWidePathChars);
+            named = true;
         }
     }
     DragFinish(drop);
-    return path;
+    return named;
 }

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <vector>
+#include "ui/ansi_path.h"
 
 // Posted to the main window once it stands, so that the command line's file loads inside the
 // message loop: its messages are then owned by the window, as Load's are.
@@ -13,9 +13,9 @@ constexpr UINT kOpenCommandLineFileMessage = WM_APP;
 
 // Lets the window take dropped files and posts it kOpenCommandLineFileMessage.
 void AcceptFilesFromShell(HWND mainWindow);
-// The first argument after the program's own name, made absolute against the current folder,
-// with its NUL; empty when there is none. Further arguments are ignored.
-std::vector<WCHAR> CommandLineFile();
-// The first of the dropped files, with its NUL (empty when the drop names none); the drop is
-// finished, which frees it, on every path.
-std::vector<WCHAR> TakeFirstDroppedFile(HDROP drop);
+// The first argument after the program's own name, made absolute against the current folder;
+// false when there is none. Further arguments are ignored.
+bool CommandLineFile(ShellPath* path);
+// The first of the dropped files; false when the drop names none. The drop is finished, which
+// frees it, on every path.
+bool TakeFirstDroppedFile(HDROP drop, ShellPath* path);

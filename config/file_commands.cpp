@@ -181,9 +181,9 @@ void LoadConfigFromPath(HWND hwnd, MainWindowState* state, const char* path) {
     ApplySelectedConfig(hwnd, state);
 }
 
-void LoadConfigFromShell(HWND hwnd, MainWindowState* state, const WCHAR* widePath) {
+void LoadConfigFromShell(HWND hwnd, MainWindowState* state, const ShellPath& shellPath) {
     char path[kAnsiPathBytes];
-    if (const int error = NameInAnsiCodePage(widePath, path)) {
+    if (const int error = NameInAnsiCodePage(shellPath, path)) {
         ShowFormattedMessage(hwnd, kCannotReadFormat, "Notice", MB_OK, path, std::strerror(error));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "ui/ansi_path.h"
 #include "ui/main_window_state.h"
 
 // Fills the file dialog block shared by Load and Save; false when its name buffer cannot be had.
@@ -16,4 +17,4 @@ void LoadConfigFile(HWND hwnd, MainWindowState* state);
 void LoadConfigFromPath(HWND hwnd, MainWindowState* state, const char* path);
 // The same for a file the shell hands over in UTF-16 (the command line, a drop): named in the
 // ANSI code page exactly or by its short name, else reported as a file that cannot be opened.
-void LoadConfigFromShell(HWND hwnd, MainWindowState* state, const WCHAR* widePath);
+void LoadConfigFromShell(HWND hwnd, MainWindowState* state, const ShellPath& shellPath);

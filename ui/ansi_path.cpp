@@ -81,3 +81,9 @@ int NameInAnsiCodePage(const WCHAR* widePath, char (&path)[kAnsiPathBytes]) {
         return asGiven == Conversion::TooLong ? ENAMETOOLONG : EILSEQ;
     }
 }
+
+int NameInAnsiCodePage(const ShellPath& shellPath, char (&path)[kAnsiPathBytes]) {
+    if (shellPath.whole) return NameInAnsiCodePage(shellPath.text, path);
+    ShowInCodePage(shellPath.text, path);
+    return ENAMETOOLONG;
+}

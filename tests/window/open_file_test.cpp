@@ -3,6 +3,8 @@
 // same list and selection afterwards, and the next Load or Save dialog starts at that file.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,31 @@ TEST_F(DropFileTest, RefusedDropGetsLoadsMessageAndLeavesListAndRows) {
         EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
         EXPECT_EQ(DescribeView(View()), DescribeView(before));
     }
+}
+
+// A dropped path longer than any path the program opens is refused as too long, and the file
+// that its beginning names is not loaded in its stead.
+TEST_F(DropFileTest, PathLongerThanAnyOpenedIsRefusedAndItsBeginningLoadsNothing) {
+    // Folders deep enough that a file's whole path is 1,023 characters, the most the program
+    // keeps of a path it is handed; the dropped path is that file's path and more.
+    std::wstring folder = L"\\\\?\\" + Widen(MakeTempFolder("open-drop-too-long"));
+    for (int depth = 0; depth < 4; ++depth) {
+        folder += std::wstring(200, L'd') + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << "cannot make a folder " << folder.size() << " long";
+    }
+    const std::wstring plainFolder = folder.substr(4);  // without the long-form prefix
+    constexpr std::size_t kKeptChars = 1023;
+    ASSERT_LT(plainFolder.size(), kKeptChars - 8);
+    const std::wstring beginning = plainFolder + std::wstring(kKeptChars - plainFolder.size(), L'n');
+    ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + beginning, FileImage(PartyRecords())));
+    const std::wstring dropped = beginning + L".dcf";
+
+    const WindowView before = View();
+    ASSERT_TRUE(PostDroppedFiles(process_, {dropped}));
+    const std::string shown = Narrow(beginning.c_str(), static_cast<int>(beginning.size()));
+    ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", CannotOpenText(shown, std::strerror(ENAMETOOLONG))));
+    EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
+    EXPECT_EQ(DescribeView(View()), DescribeView(before)) << "the file the path's beginning names was loaded";
 }
 
 // While a list command waits on its question or dialog, a drop is ignored: it opens nothing,
