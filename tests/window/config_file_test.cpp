@@ -316,8 +316,8 @@ TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
 }
 
 TEST_F(ConfigFileTest, PathOfTheGreatestLengthSavesAndLoadsLeavingNoStrayFile) {
-    // A folder so deep that the full path of the saved file is 255 characters, all the file
-    // dialog's buffer holds: no temporary name longer than the file's own fits beside it.
+    // A folder so deep that the full path of the saved file is 255 characters, near the most the
+    // narrow file calls take: no temporary name longer than the file's own fits beside it there.
     const std::string base = MakeTempFolder("config-file-long-path");
     const std::string fileName = "ab.dcf";
     constexpr std::size_t kPathChars = 255;
