@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/heap_block.h"
 #include "config/sort_key_order.h"
 #include "text/text_field.h"
 #include "ui/ansi_text.h"
@@ -19,15 +20,6 @@ constexpr DWORD kListBoxCompareFlags = NORM_IGNORECASE;
 constexpr int kWideNameChars = kNameFieldSize + 1;
 // Room for any one sort key: the longest names give under 300 bytes.
 constexpr std::size_t kSortKeyRoom = 1024;
-
-// Frees a malloc'd block on every way out of a function.
-struct HeapBlock {
-    void* bytes = nullptr;
-    HeapBlock() = default;
-    HeapBlock(const HeapBlock&) = delete;
-    HeapBlock& operator=(const HeapBlock&) = delete;
-    ~HeapBlock() { std::free(bytes); }
-};
 
 // The item text as the list box keeps it: the name's ANSI bytes turned into UTF-16 with the ANSI
 // code page, by their length (ui/ansi_text.h). The items are added in this form.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/heap_block.h"
+
 namespace {
 
 // Counts over the places 0 .. size-1 (a Fenwick tree): add one at a place, count the places
@@ -54,15 +56,6 @@ std::int32_t OffsetInRun(std::int32_t n, std::int32_t below, std::int32_t inRun)
     }
     return 0;  // no equal item yet: the run's first place
 }
-
-// Frees a malloc'd block on every way out of a function.
-struct HeapBlock {
-    void* bytes = nullptr;
-    HeapBlock() = default;
-    HeapBlock(const HeapBlock&) = delete;
-    HeapBlock& operator=(const HeapBlock&) = delete;
-    ~HeapBlock() { std::free(bytes); }
-};
 
 }  // namespace
 

@@ -302,50 +302,6 @@ TEST_F(NamedListTest, FindsANameByItsTypedFirstLetterOfTheCodePage) {
 // one per control, and none for calls on an object handed out once), so over fresh objects the
 // memory may grow by that much a query and no more.
 
-constexpr ULONG kSystemExtendedHandleInformation = 64;
-constexpr NTSTATUS kStatusInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
-
-struct HandleEntry {
-    PVOID object;
-    ULONG_PTR processId;
-    ULONG_PTR handleValue;
-    ULONG grantedAccess;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG handleAttributes;
-    ULONG reserved;
-};
-struct HandleList {
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    HandleEntry handles[1];
-};
-
-using QuerySystemFn = NTSTATUS(NTAPI*)(ULONG infoClass, PVOID buffer, ULONG length, PULONG returned);
-
-// The process's kernel handles; -1 when the list cannot be read.
-int HandleCount(DWORD processId) {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    const auto querySystem = ntdll ? reinterpret_cast<QuerySystemFn>(
-                                         reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
-                                   : nullptr;
-    if (!querySystem) return -1;
-    std::vector<unsigned char> buffer(1 << 16);
-    NTSTATUS status = kStatusInfoLengthMismatch;
-    for (int attempt = 0; attempt < 8 && status == kStatusInfoLengthMismatch; ++attempt) {
-        ULONG needed = 0;
-        status = querySystem(kSystemExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kStatusInfoLengthMismatch) buffer.resize(std::max<std::size_t>(needed + 4096, buffer.size() * 2));
-    }
-    if (status < 0) return -1;
-    const auto* list = reinterpret_cast<const HandleList*>(buffer.data());
-    int count = 0;
-    for (ULONG_PTR i = 0; i < list->count; ++i) {
-        if (list->handles[i].processId == processId) ++count;
-    }
-    return count;
-}
-
 struct Footprint {
     SIZE_T memory = 0;  // PagefileUsage
     int handles = -1;
@@ -353,10 +309,9 @@ struct Footprint {
 
 Footprint FootprintOf(HANDLE process, DWORD processId) {
     Footprint footprint;
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    if (GetProcessMemoryInfo(process, &counters, sizeof counters)) footprint.memory = counters.PagefileUsage;
-    footprint.handles = HandleCount(processId);
+    footprint.memory = PrivateBytes(process);
+    const HandleCensus census = CountHandles(process, processId);
+    if (census.read) footprint.handles = census.handles + census.mruKeys;
     return footprint;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
 #include "tests/window/message_box.h"
+#include "tests/window/wide_text.h"
 
 namespace {
 
@@ -64,13 +65,8 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
         PickComboItem(vornak.mainWindow, combo, i);
         return WaitForPostedWork(vornak.mainWindow);
     }
-    std::string bytes;
-    for (const unsigned char c : name) {
-        static const char kDigits[] = "0123456789ABCDEF";
-        bytes += std::string(bytes.empty() ? "" : " ") + kDigits[c >> 4] + kDigits[c & 15];
-    }
     return ::testing::AssertionFailure() << "the list of " << count << " items holds no \"" << name << "\" (bytes "
-                                         << bytes << ")";
+                                         << HexBytes(name) << ")";
 }
 
 ::testing::AssertionResult RunFileCommand(const VornakProcess& vornak, int command, const char* path, DWORD timeoutMs,

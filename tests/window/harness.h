@@ -15,6 +15,7 @@
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
 //                     load checked to succeed; a file dialog checked for the name it offers
 //   folders.h      the test program's folder, fresh temporary folders and what they hold
+//   process_footprint.h  what a process holds: its kernel handles and its memory
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
 //   wide_text.h    UTF-16 to the ANSI code page and back
 // What the main window shows (the rows, the list, its item count) is read and typed by
@@ -41,6 +42,7 @@
 #include "tests/window/keyboard.h"
 #include "tests/window/message_box.h"
 #include "tests/window/process.h"
+#include "tests/window/process_footprint.h"
 #include "tests/window/screenshot.h"
 #include "tests/window/wait.h"
 

@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -71,15 +72,7 @@ std::vector<std::string> NamesInCodePage(const OrderCase& c) {
     return names;
 }
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[4];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", byte);
-        out += two;
-    }
-    return "\"" + out + "\"";
-}
+std::string Hex(const std::string& bytes) { return "\"" + HexBytes(bytes) + "\""; }
 
 // The first row's label that MakeRecord gives the record of this index.
 std::string LabelOf(int record) { return "cfg " + std::to_string(record) + " row 1"; }

@@ -57,15 +57,7 @@ std::string ShownAs(const std::string& bytes) {
     return Narrow(wide.data(), static_cast<int>(wide.size()));
 }
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[4];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", byte);
-        out += two;
-    }
-    return out;
-}
+std::string Hex(const std::string& bytes) { return HexBytes(bytes); }
 
 std::string CodePoints(const std::wstring& text) {
     std::string out;

@@ -1,5 +1,7 @@
 #include "tests/window/wide_text.h"
 
+#include <cstdio>
+
 #include <windows.h>
 
 std::string Narrow(const wchar_t* text, int length) {
@@ -16,5 +18,15 @@ std::wstring Widen(const std::string& text) {
     const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), length, &out[0], size);
+    return out;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    std::string out;
+    char two[4];
+    for (const unsigned char byte : bytes) {
+        std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", byte);
+        out += two;
+    }
     return out;
 }

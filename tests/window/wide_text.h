@@ -6,3 +6,6 @@
 
 std::string Narrow(const wchar_t* text, int length);
 std::wstring Widen(const std::string& text);
+// The bytes of a text as hexadecimal pairs, "93 FA 96 7B", for comparing and showing text in a
+// double-byte code page byte by byte.
+std::string HexBytes(const std::string& bytes);

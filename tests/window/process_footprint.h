@@ -1,0 +1,23 @@
+// What a process holds, as the leak guards measure it under Wine, where GetProcessHandleCount
+// answers 0 and PrivateUsage stays 0: its kernel handles read from the system handle list, and
+// its memory as PagefileUsage, which follows the process's anonymous memory.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct HandleCensus {
+    bool read = false;
+    int handles = 0;  // every kernel handle of the process but the MRU keys
+    int mruKeys = 0;  // the file dialog's LastVisitedMRU keys, one per confirmed dialog under Wine
+    std::vector<std::string> kinds;  // "type name" of each counted handle, for a failure message
+};
+
+// The process's handles from the system handle list, each looked at through a duplicate.
+HandleCensus CountHandles(HANDLE process, DWORD processId);
+// Memory the process has committed for itself, in bytes; 0 when it cannot be read.
+SIZE_T PrivateBytes(HANDLE process);
+// The kinds of handle `after` holds more of than `before`, with how many more.
+std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);
