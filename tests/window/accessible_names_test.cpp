@@ -21,6 +21,7 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/window/harness.h"
+#include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -244,18 +245,6 @@ TEST_F(AccessibleNamesTest, HiddenLabelsLeaveTheArrowKeysGroupWhole) {
 // the name's window procedure must not take a typed double-byte character apart. The suite runs
 // under the Japanese and Russian locales too.
 
-// The text in the ANSI code page; false when a character has no byte form there.
-bool InCodePage(const std::wstring& text, std::string* bytes) {
-    BOOL usedDefault = FALSE;
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr,
-                                         &usedDefault);
-    if (size <= 0 || usedDefault) return false;
-    bytes->assign(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*bytes)[0], size, nullptr, &usedDefault);
-    return !usedDefault;
-}
-
 using NamedListTest = VornakTest;
 
 TEST_F(NamedListTest, FindsANameByItsTypedFirstLetterOfTheCodePage) {
@@ -269,7 +258,7 @@ TEST_F(NamedListTest, FindsANameByItsTypedFirstLetterOfTheCodePage) {
     std::vector<Typed> names;
     for (const std::wstring& candidate : candidates) {
         std::string bytes;
-        if (InCodePage(candidate, &bytes)) names.push_back({candidate[0], bytes});
+        if (NarrowExactly(candidate, &bytes)) names.push_back({candidate[0], bytes});
     }
     ASSERT_GE(names.size(), 3u) << "code page " << GetACP() << " holds too few of the names";
     for (const Typed& typed : names) ASSERT_TRUE(AddConfiguration(process_, typed.name)) << typed.name;

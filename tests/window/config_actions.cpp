@@ -7,6 +7,7 @@
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
 #include "tests/window/message_box.h"
+#include "tests/window/program_messages.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -107,7 +108,7 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
 
 ::testing::AssertionResult SaveListTo(const VornakProcess& vornak, const std::string& path) {
     if (auto ran = RunFileCommand(vornak, IDM_SAVE_LIST, path.c_str()); !ran) return ran;
-    if (auto notice = ExpectMessageBox(vornak.info.dwProcessId, vornak.mainWindow, "Notice", "Configuration saved.");
+    if (auto notice = ExpectMessageBox(vornak.info.dwProcessId, vornak.mainWindow, "Notice", kSavedText);
         !notice) {
         return notice << " after saving " << path;
     }

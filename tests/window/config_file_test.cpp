@@ -26,13 +26,6 @@ constexpr const char* kSaveTitle = kSaveDialogTitle;
 constexpr const char* kLoadTitle = kLoadDialogTitle;
 constexpr DWORD kFieldWaitMs = 3000;
 
-constexpr char kSavedText[] = "Configuration saved.";
-constexpr char kEmptyListText[] = "You cannot save an empty configuration list.";
-constexpr char kCannotWriteText[] = "Could not open file for writing";
-constexpr char kWriteFailedText[] = "Could not write the file. The configuration list was not saved.";
-constexpr char kNotConfigText[] = "File is not a Vornak configuration file.";
-constexpr char kDamagedText[] = "The file is damaged: it holds fewer records than its header says.";
-
 std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
 
 class ConfigFileTest : public VornakTest {
@@ -261,7 +254,7 @@ TEST_F(ConfigFileTest, RefusedLoadsLeaveListAndRowsAsTheyWere) {
         }
         LoadFrom(path);
         const std::string text =
-            c.text.empty() ? "Could not open file '" + path + "' for reading (No such file or directory)" : c.text;
+            c.text.empty() ? CannotOpenText(path, "No such file or directory") : c.text;
         ExpectMessage(c.caption, text);
         ExpectNoOtherWindow();
         EXPECT_EQ(DescribeView(View()), DescribeView(before));
@@ -345,7 +338,6 @@ TEST_F(ConfigFileTest, PathOfTheGreatestLengthSavesAndLoadsLeavingNoStrayFile) {
     EXPECT_EQ(Items(), (Names{"Long", "Way"}));
     EXPECT_EQ(SelectedName(), "Long");
 }
-
 
 // Run by the CTest entry window_tests_full_disk, which starts this program under a file-size
 // limit (tests/wine/wine-exec-file-limit.sh): vornak.exe inherits it, so every write past the

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kDeleteQuestion[] = "Are you sure you want to delete this configuration?";
-
 // The rows of the record made from the number `seed`, Results tagged with `resultsTag` and that
 // number (empty: no Results text).
 RowsView MakeRows(int seed, const std::string& resultsTag) {
@@ -61,7 +59,7 @@ protected:
     void ExpectNameRefused(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
         ASSERT_NO_FATAL_FAILURE(SubmitName(name));
-        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Error", "That name already exists.")) << "the refusal";
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Error", kNameTakenText)) << "the refusal";
         ASSERT_TRUE(WaitForDialogsClosed());
     }
 

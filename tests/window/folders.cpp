@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/window/wide_text.h"
+
 namespace {
 
 void RemoveFolderTree(const std::string& folder) {
@@ -70,4 +72,10 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string ShortPathOf(const std::wstring& path) {
+    wchar_t shortPath[1024] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, 1024);
+    return length > 0 && length < 1024 ? Narrow(shortPath, static_cast<int>(length)) : std::string();
 }

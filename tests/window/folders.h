@@ -10,6 +10,9 @@ std::string TestProgramFolder();
 std::string MakeTempFolder(const char* name);
 // Creates the folders on the way to `filePath`, which may exist already.
 void CreateFoldersOf(const std::string& filePath);
+// The short name of an existing file, in the ANSI code page (its long-form prefix "\\?\" kept
+// when the path has one); empty when it has none.
+std::string ShortPathOf(const std::wstring& path);
 // The names of a folder's entries (folder with its trailing backslash), sorted, without "." and
 // "..": what a save left beside its file.
 std::vector<std::string> FolderEntries(const std::string& folder);

@@ -4,6 +4,7 @@
 //   process.h      starting and ending vornak.exe
 //   find_window.h  its dialogs, popup menus and other top-level windows; none but the main one
 //   message_box.h  its message boxes, read and answered, or checked whole as they are answered
+//   program_messages.h  the texts of those message boxes
 //   controls.h     timed sends; reading, setting and clicking controls; dialog units
 //   keyboard.h     posted keys, Tab, and the keyboard focus
 //   accessible.h   what a screen reader reads: controls' accessible names and properties
@@ -43,6 +44,7 @@
 #include "tests/window/message_box.h"
 #include "tests/window/process.h"
 #include "tests/window/process_footprint.h"
+#include "tests/window/program_messages.h"
 #include "tests/window/screenshot.h"
 #include "tests/window/wait.h"
 

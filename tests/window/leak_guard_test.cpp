@@ -38,7 +38,6 @@ constexpr int kWarmUpRounds = kRoundsPerRoundTrip;
 constexpr SIZE_T kMemoryGrowthLimit = 256 * 1024;
 
 constexpr char kAboutTitle[] = "About Vornak";
-constexpr char kSavedText[] = "Configuration saved.";
 
 const char* const kQuickPickSizes[] = {"4", "6", "8", "10", "12", "20", "100"};
 const char* const kKeptNames[] = {"Kept one", "Kept two", "Kept three"};
@@ -75,7 +74,7 @@ protected:
         ASSERT_EQ(SelectedConfigName(Main()), name);
         PostButtonClick(Main(), IDC_CONFIG_DELETE);
         ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation",
-                                     "Are you sure you want to delete this configuration?", IDYES));
+                                     kDeleteQuestion, IDYES));
         ASSERT_TRUE(WaitForConfigCount(Main(), kept));
         ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
         ++done.cycles;

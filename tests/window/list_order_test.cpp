@@ -19,19 +19,6 @@
 
 namespace {
 
-// The text in the ANSI code page, false when some character has no byte form there.
-bool InCodePage(const std::wstring& text, std::string* bytes) {
-    bytes->clear();
-    if (text.empty()) return true;
-    const int length = static_cast<int>(text.size());
-    BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &usedDefault);
-    if (size <= 0 || usedDefault) return false;
-    bytes->resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*bytes)[0], size, nullptr, &usedDefault);
-    return !usedDefault;
-}
-
 struct OrderCase {
     const char* what;
     std::vector<std::wstring> names;  // in array order
@@ -63,7 +50,7 @@ std::vector<std::string> NamesInCodePage(const OrderCase& c) {
     std::vector<std::string> names;
     for (const std::wstring& name : c.names) {
         std::string bytes;
-        if (InCodePage(name, &bytes)) {
+        if (NarrowExactly(name, &bytes)) {
             names.push_back(bytes);
         } else if (!c.whatFits) {
             return {};

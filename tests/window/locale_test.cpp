@@ -30,17 +30,9 @@ constexpr std::size_t kLabelOffset = offsetof(ConfigRecord, rows);  // row 1's l
 
 // The text in the ANSI code page, or "" with *exact false when some character has no byte form.
 std::string Ansi(const std::wstring& text, bool* exact = nullptr) {
-    if (exact) *exact = true;
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &usedDefault);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &out[0], size, nullptr, &usedDefault);
-    if (usedDefault) {
-        if (exact) *exact = false;
-        return {};
-    }
+    std::string out;
+    const bool whole = NarrowExactly(text, &out);
+    if (exact) *exact = whole;
     return out;
 }
 

@@ -20,14 +20,6 @@
 
 namespace {
 
-constexpr char kNotConfigText[] = "File is not a Vornak configuration file.";
-constexpr char kDamagedText[] = "The file is damaged: it holds fewer records than its header says.";
-constexpr char kDeleteQuestion[] = "Are you sure you want to delete this configuration?";
-
-std::string CannotOpenText(const std::string& path, const char* reason) {
-    return "Could not open file '" + path + "' for reading (" + reason + ")";
-}
-
 StartOptions CommandLine(const std::string& arguments, const std::string& currentFolder = {}) {
     StartOptions options;
     options.arguments = arguments;
@@ -52,13 +44,6 @@ std::string BestFitName(const std::wstring& name) { return Narrow(name.c_str(), 
 
 bool CodePageHolds(const std::wstring& text) {
     return Widen(BestFitName(text)) == text;
-}
-
-// The short name of an existing file, in the ANSI code page.
-std::string ShortPathOf(const std::wstring& path) {
-    wchar_t shortPath[1024] = {};
-    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, 1024);
-    return length > 0 && length < 1024 ? Narrow(shortPath, static_cast<int>(length)) : std::string();
 }
 
 // Records whose file order differs from the list box's: the first record is not the first name.
@@ -88,7 +73,7 @@ protected:
         ShowRows(Main(), RowsOf(MakeRecord("Added", 9)));
         ASSERT_TRUE(AddConfiguration(process_, "Added"));
         ASSERT_TRUE(AnswerFileDialogAsOffered(process_, IDM_SAVE_LIST, offered, IDOK));
-        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", "Configuration saved."));
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kSavedText));
         records.push_back(MakeRecord("Added", 9));
         const std::string saved = ReadFileBytes(path);
         const std::string expected = FileImage(records);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kCannotWriteText[] = "Could not open file for writing";
 constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 bool RunningUnderWine() {
@@ -162,10 +161,9 @@ TEST_F(SaveTargetTest, SaveUnderTheShortNameReplacesTheFileUnderItsOwnName) {
     ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
     const std::wstring reached = L"\\\\?\\" + Widen(path);
     ASSERT_TRUE(WriteFileBytes(reached, old_));
-    wchar_t shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameW(reached.c_str(), shortPath, MAX_PATH);
-    ASSERT_TRUE(length > 0 && length < MAX_PATH) << "the file has no short name (error " << GetLastError() << ")";
-    const std::string shortName = Narrow(shortPath + 4, static_cast<int>(length) - 4);  // without the long-form prefix
+    const std::string shortPath = ShortPathOf(reached);
+    ASSERT_GT(shortPath.size(), 4u) << "the file has no short name (error " << GetLastError() << ")";
+    const std::string shortName = shortPath.substr(4);  // without the long-form prefix
     ASSERT_LT(shortName.size(), static_cast<std::size_t>(MAX_PATH));
     ASSERT_NO_FATAL_FAILURE(AddList());
 

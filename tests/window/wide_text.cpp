@@ -21,6 +21,19 @@ std::wstring Widen(const std::string& text) {
     return out;
 }
 
+bool NarrowExactly(const std::wstring& text, std::string* bytes) {
+    bytes->clear();
+    if (text.empty()) return true;
+    const int length = static_cast<int>(text.size());
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) return false;
+    bytes->assign(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*bytes)[0], size, nullptr, &usedDefault);
+    if (usedDefault) bytes->clear();
+    return !usedDefault;
+}
+
 std::string HexBytes(const std::string& bytes) {
     std::string out;
     char two[4];
