@@ -304,12 +304,6 @@ Footprint FootprintOf(HANDLE process, DWORD processId) {
     return footprint;
 }
 
-std::string KiB(SIZE_T bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
-
-std::string Growth(SIZE_T before, SIZE_T after) {
-    return after >= before ? "+" + KiB(after - before) : "-" + KiB(before - after);
-}
-
 constexpr int kWarmUpReads = 500;
 constexpr int kGuardedReads = 10000;
 constexpr int kComparisonReads = 2000;
@@ -363,7 +357,7 @@ protected:
                     "handles %d before, %d after\n",
                     kGuardedReads, what, named_.size(), static_cast<double>(elapsedMs) / kGuardedReads,
                     KiB(before->memory).c_str(), KiB(after->memory).c_str(),
-                    Growth(before->memory, after->memory).c_str(),
+                    SignedKiB(before->memory, after->memory).c_str(),
                     (static_cast<double>(after->memory) - static_cast<double>(before->memory)) / 1024.0 / kGuardedReads,
                     before->handles, after->handles);
         std::fflush(stdout);
@@ -378,7 +372,7 @@ TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAnd
     Footprint before, after;
     ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Kept, "one object a control", &before, &after));
     EXPECT_LE(after.memory, before.memory + kFlatMemoryLimit)
-        << "vornak.exe's memory grew by " << Growth(before.memory, after.memory);
+        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory);
     EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
 }
 
@@ -388,7 +382,7 @@ TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsKeepHandlesFlatAndMemory
     Footprint before, after;
     ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Fresh, "a fresh object each", &before, &after));
     EXPECT_LE(after.memory, before.memory + kGuardedReads * kWineKeepPerObjectLimit)
-        << "vornak.exe's memory grew by " << Growth(before.memory, after.memory) << ", more than Wine's "
+        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory) << ", more than Wine's "
         << kWineKeepPerObjectLimit << " bytes for each object handed out";
     EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
 

@@ -18,6 +18,8 @@
 #include "res/resource.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
+#include "tests/window/record_sets.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -28,20 +30,12 @@ constexpr DWORD kFieldWaitMs = 3000;
 
 std::string NameOf(const ConfigRecord& record) { return ReadTextField(record.name).text; }
 
-class ConfigFileTest : public VornakTest {
+class ConfigFileTest : public VornakListTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
-
-    Names Items() const { return ConfigNames(Main()); }
-    std::string SelectedName() const { return SelectedConfigName(Main()); }
-    WindowView View() const { return ReadWindowView(Main()); }
-
     void ExpectNoOtherWindow() const { EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main())); }
     void ExpectMessage(const char* caption, const std::string& text) const {
         ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), caption, text));
     }
-
-    void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
     void AddRecords(const std::vector<ConfigRecord>& records) const {
         for (const ConfigRecord& record : records) {
@@ -70,7 +64,7 @@ protected:
 TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
     const std::string folder = MakeTempFolder("config-file-save-load");
     // Names whose sorted order differs from the order of adding.
-    const std::vector<ConfigRecord> records = {MakeRecord("Zeta", 1), MakeRecord("alpha", 2), MakeRecord("Mid", 3)};
+    const std::vector<ConfigRecord> records = PartyRecords();
     AddRecords(records);
     ASSERT_FALSE(HasFatalFailure());
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("unsaved", 9)), "stale"));
@@ -87,10 +81,7 @@ TEST_F(ConfigFileTest, SaveWritesTheListInAddOrderAndLoadBringsItBack) {
     ASSERT_TRUE(WaitForConfigCount(Main(), 0));
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("other", 7)), "stale"));
     LoadSucceeds(folder + "list.dcf", 3);
-    EXPECT_EQ(Items(), (Names{"alpha", "Mid", "Zeta"}));
-    EXPECT_EQ(SelectedName(), "Zeta") << "the first record of the file is selected";
-    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(records[0])))
-        << "the first record is shown, every Results empty";
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(records, PartyNames()));
 
     // Each name brings back its own rows.
     for (int i = 0; i < 3; ++i) {
@@ -129,10 +120,8 @@ TEST_F(ConfigFileTest, ListFromFileIsSavedBackByteForByteOverAnExistingFile) {
 
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("before", 8)), "stale"));
     LoadSucceeds(folder + "from.dcf", 4);
-    EXPECT_EQ(Items(), (Names{"abcdefghijklmnopqrstuvwxyz0123456789", "First", "Twin", "Twin"}))
-        << "every record shows, both of the same name, a name without NUL in full";
-    EXPECT_EQ(SelectedName(), "First");
-    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(records[0])));
+    // Every record shows, both of the same name, a name without NUL in full.
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(records, Names{"abcdefghijklmnopqrstuvwxyz0123456789", "First", "Twin", "Twin"}));
 
     // The two "Twin" items lead to the two different records.
     std::vector<std::string> twinsWanted = {DescribeRows(RowsOf(records[1])), DescribeRows(RowsOf(records[3]))};

@@ -11,6 +11,7 @@
 #include "res/row_control_ids.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -28,12 +29,8 @@ RowsView Picked(RowsView rows) {
     return rows;
 }
 
-class ConfigListTest : public VornakTest {
+class ConfigListTest : public VornakListTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
-
-    Names ComboItems() const { return ConfigNames(Main()); }
-    std::string SelectedName() const { return SelectedConfigName(Main()); }
     void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
 
     ::testing::AssertionResult WaitForDestroyed(HWND window, const char* what) const {
@@ -53,8 +50,6 @@ protected:
     // Types `name` into the Add dialog and presses OK; the dialog is closed on return.
     void SubmitName(const std::string& name) { ASSERT_TRUE(SubmitConfigurationName(process_, name)); }
 
-    void AddNamed(const std::string& name) { ASSERT_TRUE(AddConfiguration(process_, name)); }
-
     // Adds `name`, which the list already holds in some letter case, and checks the refusal.
     void ExpectNameRefused(const std::string& name) {
         SCOPED_TRACE("adding \"" + name + "\"");
@@ -62,8 +57,6 @@ protected:
         EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Error", kNameTakenText)) << "the refusal";
         ASSERT_TRUE(WaitForDialogsClosed());
     }
-
-    void Pick(const std::string& name) { ASSERT_TRUE(PickConfiguration(process_, name)); }
 
     // Presses Delete and answers its question.
     void DeleteAnswering(int button) {
@@ -89,9 +82,9 @@ TEST_F(ConfigListTest, AddKeepsTheRowsAndPickingBringsThemBackEveryTime) {
         }
     }
 
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
     ExpectRows(rolled, "after Add");
-    EXPECT_EQ(Names{"A"}, ComboItems());
+    EXPECT_EQ(Names{"A"}, Items());
     EXPECT_EQ("A", SelectedName());
 
     // Picking the name that is already selected brings the stored rows back all the same.
@@ -128,7 +121,7 @@ TEST_F(ConfigListTest, SnapshotTakesNumbersFromTheirFirst14CharactersAndLabelsUp
     RowsView stored = MakeRows(4, "results");
     for (const Case& c : cases) stored[c.row].*c.field = c.typed;
     ShowRows(Main(), stored);
-    ASSERT_NO_FATAL_FAILURE(AddNamed("Long"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("Long"));
 
     ShowRows(Main(), MakeRows(5, "stale"));
     ASSERT_NO_FATAL_FAILURE(Pick("Long"));
@@ -144,13 +137,13 @@ TEST_F(ConfigListTest, SnapshotTakesNumbersFromTheirFirst14CharactersAndLabelsUp
 TEST_F(ConfigListTest, NameDifferingOnlyInLetterCaseIsRefused) {
     const RowsView stored = MakeRows(1, "r");
     ShowRows(Main(), stored);
-    ASSERT_NO_FATAL_FAILURE(AddNamed("Alpha"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("Alpha"));
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
 
     for (const char* name : {"alpha", "ALPHA", "aLpHa", "Alpha"}) {
         ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(name));
-        EXPECT_EQ(Names{"Alpha"}, ComboItems()) << "after refusing \"" << name << "\"";
+        EXPECT_EQ(Names{"Alpha"}, Items()) << "after refusing \"" << name << "\"";
         EXPECT_EQ("Alpha", SelectedName()) << "after refusing \"" << name << "\"";
         ExpectRows(shown, std::string("after refusing \"") + name + "\"");
     }
@@ -159,45 +152,45 @@ TEST_F(ConfigListTest, NameDifferingOnlyInLetterCaseIsRefused) {
     ExpectRows(Picked(stored), "after picking Alpha");
 
     // A name the old one begins with is a new name, and it is the one selected.
-    ASSERT_NO_FATAL_FAILURE(AddNamed("Alph"));
-    EXPECT_EQ((Names{"Alph", "Alpha"}), ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("Alph"));
+    EXPECT_EQ((Names{"Alph", "Alpha"}), Items());
     EXPECT_EQ("Alph", SelectedName());
 }
 
 TEST_F(ConfigListTest, EmptyNamesAreTakenAndLongNamesCutTo32Characters) {
-    ASSERT_NO_FATAL_FAILURE(AddNamed(""));
-    EXPECT_EQ(Names{""}, ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration(""));
+    EXPECT_EQ(Names{""}, Items());
     EXPECT_EQ(0, ComboSelection(Combo())) << "the empty name is not selected";
 
-    ASSERT_NO_FATAL_FAILURE(AddNamed("m"));
-    EXPECT_EQ((Names{"", "m"}), ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("m"));
+    EXPECT_EQ((Names{"", "m"}), Items());
     EXPECT_EQ("m", SelectedName());
 
     ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(""));
-    EXPECT_EQ((Names{"", "m"}), ComboItems());
+    EXPECT_EQ((Names{"", "m"}), Items());
 
     const std::string forty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
     const std::string kept = forty.substr(0, 32);
-    ASSERT_NO_FATAL_FAILURE(AddNamed(forty));
-    EXPECT_EQ((Names{"", kept, "m"}), ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration(forty));
+    EXPECT_EQ((Names{"", kept, "m"}), Items());
     EXPECT_EQ(kept, SelectedName());
 
     // Names are compared as stored: one that agrees in its first 32 characters is taken.
     ASSERT_NO_FATAL_FAILURE(ExpectNameRefused(kept + "xyz"));
-    EXPECT_EQ((Names{"", kept, "m"}), ComboItems());
+    EXPECT_EQ((Names{"", kept, "m"}), Items());
 }
 
 TEST_F(ConfigListTest, ListIsSortedWithoutRegardToLetterCase) {
     for (const char* name : {"b", "A", "c"}) {
-        ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+        ASSERT_NO_FATAL_FAILURE(AddConfiguration(name));
         EXPECT_EQ(name, SelectedName()) << "after adding \"" << name << "\"";
     }
-    EXPECT_EQ((Names{"A", "b", "c"}), ComboItems());
+    EXPECT_EQ((Names{"A", "b", "c"}), Items());
 }
 
 TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
     ShowRows(Main(), MakeRows(1, "r"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("Kept"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("Kept"));
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
 
@@ -226,13 +219,13 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
         ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
-        EXPECT_EQ(Names{"Kept"}, ComboItems());
+        EXPECT_EQ(Names{"Kept"}, Items());
         EXPECT_EQ("Kept", SelectedName());
         ExpectRows(shown, "after dismissing the dialog");
     }
     // The name itself would have been taken.
-    ASSERT_NO_FATAL_FAILURE(AddNamed("Fresh"));
-    EXPECT_EQ((Names{"Fresh", "Kept"}), ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("Fresh"));
+    EXPECT_EQ((Names{"Fresh", "Kept"}), Items());
 }
 
 TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
@@ -240,12 +233,12 @@ TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
-    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(Names{}, Items());
     ExpectRows(start, "after Delete on the empty list");
 
     ShowRows(Main(), MakeRows(1, "r"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("B"));
     ASSERT_TRUE(SendTimed(Combo(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0));
     ASSERT_EQ(-1, ComboSelection(Combo())) << "could not clear the selection";
     const RowsView shown = MakeRows(2, "s");
@@ -253,22 +246,22 @@ TEST_F(ConfigListTest, DeleteWithNothingSelectedAsksNothing) {
     PostButtonClick(Main(), IDC_CONFIG_DELETE);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
-    EXPECT_EQ((Names{"A", "B"}), ComboItems());
+    EXPECT_EQ((Names{"A", "B"}), Items());
     ExpectRows(shown, "after Delete with nothing selected");
 }
 
 TEST_F(ConfigListTest, DeleteAnsweredNoChangesNothing) {
     ShowRows(Main(), MakeRows(1, "r"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
     ShowRows(Main(), MakeRows(2, "r"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("B"));
     ASSERT_NO_FATAL_FAILURE(Pick("A"));
     const RowsView shown = MakeRows(3, "s");
     ShowRows(Main(), shown);
 
     ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDNO));
     ExpectNoDialog();
-    EXPECT_EQ((Names{"A", "B"}), ComboItems());
+    EXPECT_EQ((Names{"A", "B"}), Items());
     EXPECT_EQ("A", SelectedName());
     ExpectRows(shown, "after answering No");
 
@@ -289,9 +282,9 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
     const Stored stored[] = {{"C", 1}, {"A", 2}, {longD, 3}, {"B", 4}};
     for (const Stored& s : stored) {
         ShowRows(Main(), MakeRows(s.seed, "r"));
-        ASSERT_NO_FATAL_FAILURE(AddNamed(s.name));
+        ASSERT_NO_FATAL_FAILURE(AddConfiguration(s.name));
     }
-    ASSERT_EQ((Names{"A", "B", "C", longD}), ComboItems());
+    ASSERT_EQ((Names{"A", "B", "C", longD}), Items());
     auto seedOf = [&](const std::string& name) {
         for (const Stored& s : stored) {
             if (s.name == name) return s.seed;
@@ -315,7 +308,7 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
         ASSERT_NO_FATAL_FAILURE(Pick(step.deleted));
         ShowRows(Main(), MakeRows(junkSeed++, "stale"));
         ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDYES));
-        EXPECT_EQ(step.left, ComboItems());
+        EXPECT_EQ(step.left, Items());
         EXPECT_EQ(step.selected, SelectedName());
         ExpectRows(Picked(MakeRows(seedOf(step.selected), "")), "after the deletion");
     }
@@ -325,7 +318,7 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
     const RowsView shown = MakeRows(junkSeed, "stale");
     ShowRows(Main(), shown);
     ASSERT_NO_FATAL_FAILURE(DeleteAnswering(IDYES));
-    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(Names{}, Items());
     EXPECT_EQ(-1, ComboSelection(Combo()));
     ExpectRows(shown, "after deleting the only configuration");
 }
@@ -335,24 +328,24 @@ TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
     PostMenuCommand(Main(), IDM_NEW_LIST);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
-    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(Names{}, Items());
     ExpectRows(start, "after New Configuration List on the empty list");
 
     ShowRows(Main(), MakeRows(1, "r"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
-    ASSERT_NO_FATAL_FAILURE(AddNamed("B"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("B"));
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
     PostMenuCommand(Main(), IDM_NEW_LIST);
     ASSERT_TRUE(WaitForPostedWork(Main()));
     ExpectNoDialog();
-    EXPECT_EQ(Names{}, ComboItems());
+    EXPECT_EQ(Names{}, Items());
     EXPECT_EQ(-1, ComboSelection(Combo()));
     ExpectRows(shown, "after New Configuration List");
 
     // The records went with their names: the name is free again and holds the new rows.
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
-    EXPECT_EQ(Names{"A"}, ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
+    EXPECT_EQ(Names{"A"}, Items());
     ShowRows(Main(), MakeRows(3, "s"));
     ASSERT_NO_FATAL_FAILURE(Pick("A"));
     ExpectRows(Picked(shown), "after picking the new A");
@@ -361,7 +354,7 @@ TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {
 TEST_F(ConfigListTest, ListNotificationsOtherThanASelectionChangeChangeNothing) {
     const RowsView stored = MakeRows(1, "r");
     ShowRows(Main(), stored);
-    ASSERT_NO_FATAL_FAILURE(AddNamed("A"));
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
 
@@ -381,7 +374,7 @@ TEST_F(ConfigListTest, ListNotificationsOtherThanASelectionChangeChangeNothing) 
         notify(n.code);
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectRows(shown, std::string("after ") + n.name);
-        EXPECT_EQ(Names{"A"}, ComboItems()) << "after " << n.name;
+        EXPECT_EQ(Names{"A"}, Items()) << "after " << n.name;
         ExpectNoDialog();
     }
     // The same message with a selection change does reach the rows.
@@ -408,18 +401,18 @@ protected:
 };
 
 TEST_F(ConfigListWhileAskedTest, SecondDeleteIsIgnoredAndOnlyTheConfirmedRecordGoes) {
-    for (const char* name : {"A", "B", "C"}) ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+    for (const char* name : {"A", "B", "C"}) ASSERT_NO_FATAL_FAILURE(AddConfiguration(name));
     ASSERT_NO_FATAL_FAILURE(Pick("B"));
     ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
     ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(IDC_CONFIG_DELETE, "a second Delete"));
     ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation", kDeleteQuestion, IDYES));
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
-    EXPECT_EQ((Names{"A", "C"}), ComboItems()) << "only the confirmed B may go";
+    EXPECT_EQ((Names{"A", "C"}), Items()) << "only the confirmed B may go";
     EXPECT_EQ("C", SelectedName());
 }
 
 TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
-    for (const char* name : {"A", "B"}) ASSERT_NO_FATAL_FAILURE(AddNamed(name));
+    for (const char* name : {"A", "B"}) ASSERT_NO_FATAL_FAILURE(AddConfiguration(name));
     ASSERT_NO_FATAL_FAILURE(Pick("A"));
     ASSERT_NO_FATAL_FAILURE(OpenDeleteQuestion());
     struct Posted {
@@ -430,7 +423,7 @@ TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
         {IDM_LOAD_LIST, "Load"}, {IDM_SAVE_LIST, "Save"}, {IDC_CONFIG_ADD, "Add"}, {IDM_NEW_LIST, "New"},
     };
     for (const Posted& posted : listCommands) ASSERT_NO_FATAL_FAILURE(PostIgnoredCommand(posted.command, posted.what));
-    EXPECT_EQ((Names{"A", "B"}), ComboItems()) << "New emptied the list while Delete asked";
+    EXPECT_EQ((Names{"A", "B"}), Items()) << "New emptied the list while Delete asked";
     // A pick would write the picked record over the rows.
     const HWND label = Control(kRowControlIds[0].label);
     SetText(label, "typed meanwhile");
@@ -446,11 +439,11 @@ TEST_F(ConfigListWhileAskedTest, ListCommandsWaitForTheAnswerButRollsDoNot) {
 
     ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Confirmation", kDeleteQuestion, IDYES));
     ASSERT_NO_FATAL_FAILURE(WaitForDialogsClosed());
-    EXPECT_EQ(Names{"B"}, ComboItems()) << "only the confirmed A may go";
+    EXPECT_EQ(Names{"B"}, Items()) << "only the confirmed A may go";
     EXPECT_EQ("B", SelectedName());
     // And once answered, the list commands work again.
-    ASSERT_NO_FATAL_FAILURE(AddNamed("C"));
-    EXPECT_EQ((Names{"B", "C"}), ComboItems());
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("C"));
+    EXPECT_EQ((Names{"B", "C"}), Items());
 }
 
 }  // namespace

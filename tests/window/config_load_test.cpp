@@ -169,7 +169,6 @@ std::vector<std::int32_t> RecordsOf(const Items& items, LRESULT base, std::size_
 
 class ConfigLoadTest : public VornakTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
 
     // Chooses `path` in File > Load Configuration List; returns the seconds from the click on OK
     // until the program has handled everything posted after it, or a negative time on failure.

@@ -153,7 +153,6 @@ constexpr ControlSpin kSpins[] = {
 
 class DiceRowsTest : public VornakTest {
 protected:
-    HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
     std::string Results(int row) const { return ReadText(RowControl(row, &RowControlIds::results)); }
 
     void SetRow(int row, const RowCase& c, bool roll) {

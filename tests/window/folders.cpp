@@ -79,3 +79,5 @@ std::string ShortPathOf(const std::wstring& path) {
     const DWORD length = GetShortPathNameW(path.c_str(), shortPath, 1024);
     return length > 0 && length < 1024 ? Narrow(shortPath, static_cast<int>(length)) : std::string();
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }

@@ -13,6 +13,8 @@ void CreateFoldersOf(const std::string& filePath);
 // The short name of an existing file, in the ANSI code page (its long-form prefix "\\?\" kept
 // when the path has one); empty when it has none.
 std::string ShortPathOf(const std::wstring& path);
+// The last part of a Windows path: the file's name, as a file dialog offers it.
+std::string FileNameOf(const std::string& path);
 // The names of a folder's entries (folder with its trailing backslash), sorted, without "." and
 // "..": what a save left beside its file.
 std::vector<std::string> FolderEntries(const std::string& folder);

@@ -20,7 +20,8 @@
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
 //   wide_text.h    UTF-16 to the ANSI code page and back
 // What the main window shows (the rows, the list, its item count) is read and typed by
-// window_view.h.
+// window_view.h; the fixture of the tests of the configuration list is list_fixture.h, and the
+// record lists several test files use are in record_sets.h.
 // One way to fail: every wait returns a ::testing::AssertionResult saying what it waited for
 // (check it with EXPECT_TRUE or ASSERT_TRUE), and a wait that finds a window gives it through
 // an HWND* (null allowed).
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
+#include "res/row_control_ids.h"
 #include "tests/window/accessible.h"
 #include "tests/window/clipboard.h"
 #include "tests/window/config_actions.h"
@@ -59,6 +62,9 @@ protected:
     [[nodiscard]] ::testing::AssertionResult Start(const StartOptions& options = {});
     HWND Main() const { return process_.mainWindow; }
     HWND Control(int id) const { return GetDlgItem(process_.mainWindow, id); }
+    // The "Configuration:" list box, and one control of a dice row (0 is the top row).
+    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
+    HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
     DWORD Pid() const { return process_.info.dwProcessId; }
     VornakProcess process_;
 };

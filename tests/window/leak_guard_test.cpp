@@ -23,6 +23,7 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -46,14 +47,9 @@ struct WorkDone {
     int rolls = 0, cycles = 0, roundTrips = 0, confirmedFileDialogs = 0, copies = 0, quickPicks = 0, aboutBoxes = 0;
 };
 
-class LeakGuardTest : public VornakTest {
+class LeakGuardTest : public VornakListTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
-    HWND RowControl(int row, int RowControlIds::*field) const { return Control(kRowControlIds[row].*field); }
-
     void WaitForQuiet() const { ASSERT_TRUE(WaitForDialogsClosed(Pid(), Main())); }
-
-    void AddConfiguration(const std::string& name) const { ASSERT_TRUE(::AddConfiguration(process_, name)); }
 
     void RollBatch(WorkDone& done) const {
         for (int i = 0; i < kRollsPerRound; ++i) PostButtonClick(Main(), IDC_ROLL);
@@ -147,12 +143,6 @@ protected:
         }
     }
 };
-
-std::string KiB(SIZE_T bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
-
-std::string SignedKiB(SIZE_T before, SIZE_T after) {
-    return after >= before ? "+" + KiB(after - before) : "-" + KiB(before - after);
-}
 
 TEST_F(LeakGuardTest, LongSessionGrowsNeitherMemoryNorHandles) {
     const std::string path = MakeTempFolder("leak-guard") + "session.dcf";

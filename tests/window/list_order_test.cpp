@@ -84,7 +84,6 @@ std::vector<int> OneByOneOrder(const std::vector<std::string>& names, LCID local
 
 class ListOrderTest : public VornakTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
 
     LCID ListLocale() const {
         LRESULT locale = 0;

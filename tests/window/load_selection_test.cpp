@@ -12,11 +12,12 @@
 #include "tests/support/config_records.h"
 #include "tests/window/dcf_image.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
 #include "tests/window/window_view.h"
 
 namespace {
 
-class LoadSelectionTest : public VornakTest {};
+class LoadSelectionTest : public VornakListTest {};
 
 TEST_F(LoadSelectionTest, FirstNameThatFillsItsFieldIsSelectedAndItsRowsShown) {
     const std::string fullName = "Middle name that fills all 36 bytes!";
@@ -34,10 +35,8 @@ TEST_F(LoadSelectionTest, FirstNameThatFillsItsFieldIsSelectedAndItsRowsShown) {
 
     ShowRows(Main(), WithResults(RowsOf(MakeRecord("before", 8)), "stale"));
     ASSERT_TRUE(LoadListFrom(process_, folder + "full.dcf", 3));
-    EXPECT_EQ(ConfigNames(Main()), (Names{"alpha", fullName.substr(0, kNameFieldSize - 1), fullName}));
-    EXPECT_EQ(SelectedConfigName(Main()), fullName) << "the file's first record is selected";
-    EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(first)))
-        << "its rows are shown, every Results empty";
+    // The file's first record is selected, its rows are shown.
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(records, Names{"alpha", fullName.substr(0, kNameFieldSize - 1), fullName}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "res/row_control_ids.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
@@ -123,17 +124,14 @@ Names SystemSortedOrder(const Names& names) {
     return sorted;
 }
 
-class LocaleTest : public VornakTest {
+class LocaleTest : public VornakListTest {
 protected:
-    HWND Combo() const { return Control(IDC_CONFIG_COMBO); }
     HWND Label(int row) const { return Control(kRowControlIds[row].label); }
 
     void AddNamed(const std::string& name) {
         SCOPED_TRACE("adding \"" + Hex(name) + "\"");
-        ASSERT_TRUE(AddConfiguration(process_, name));
+        ASSERT_TRUE(::AddConfiguration(process_, name));
     }
-
-    void Pick(const std::string& name) { ASSERT_TRUE(PickConfiguration(process_, name)); }
 
     void SaveTo(const std::string& path) {
         ASSERT_TRUE(SaveListTo(process_, path));

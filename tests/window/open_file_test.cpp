@@ -15,6 +15,8 @@
 #include "text/text_field.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/list_fixture.h"
+#include "tests/window/record_sets.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
@@ -36,8 +38,6 @@ StartOptions WideCommandLine(const std::wstring& arguments) {
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
-
 // The name the system gives the file in the ANSI code page by itself, best fit allowed: "l" for
 // a Polish l with a stroke, or "?" for a character it has nothing near for.
 std::string BestFitName(const std::wstring& name) { return Narrow(name.c_str(), static_cast<int>(name.size())); }
@@ -46,32 +46,14 @@ bool CodePageHolds(const std::wstring& text) {
     return Widen(BestFitName(text)) == text;
 }
 
-// Records whose file order differs from the list box's: the first record is not the first name.
-std::vector<ConfigRecord> PartyRecords() { return {MakeRecord("Zeta", 1), MakeRecord("alpha", 2), MakeRecord("Mid", 3)}; }
-Names PartyNames() { return {"alpha", "Mid", "Zeta"}; }
-std::vector<ConfigRecord> OtherRecords() { return {MakeRecord("Other one", 7), MakeRecord("Other two", 8)}; }
-
-class OpenFromShellTest : public VornakTest {
+class OpenFromShellTest : public VornakListTest {
 protected:
-    Names Items() const { return ConfigNames(Main()); }
-    WindowView View() const { return ReadWindowView(Main()); }
-
-    // The file's records are the list, its first record is selected and shown, nothing else is open.
-    void ExpectLoaded(const std::vector<ConfigRecord>& records, const Names& names) const {
-        ASSERT_TRUE(WaitForConfigCount(Main(), static_cast<int>(records.size())));
-        EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
-        EXPECT_EQ(Items(), names);
-        EXPECT_EQ(SelectedConfigName(Main()), std::string(ReadTextField(records[0].name).text));
-        EXPECT_EQ(DescribeRows(ReadRowsView(Main())), DescribeRows(RowsOf(records[0])))
-            << "the first record of the file is shown, every Results empty";
-    }
-
     // Adds one configuration, saves through a Save dialog left as it opened, and checks that the
     // file at `path` (which the dialog offered as `offered`) now holds the list with it.
     void ExpectSaveDialogStartsAt(const std::wstring& path, const std::string& offered,
                                   std::vector<ConfigRecord> records) const {
         ShowRows(Main(), RowsOf(MakeRecord("Added", 9)));
-        ASSERT_TRUE(AddConfiguration(process_, "Added"));
+        ASSERT_TRUE(::AddConfiguration(process_, "Added"));
         ASSERT_TRUE(AnswerFileDialogAsOffered(process_, IDM_SAVE_LIST, offered, IDOK));
         ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kSavedText));
         records.push_back(MakeRecord("Added", 9));
@@ -354,7 +336,7 @@ TEST_F(DropFileTest, DropIsIgnoredWhileTheDeleteQuestionOrTheLoadDialogIsOpen) {
     const std::string folder = MakeTempFolder("open-drop-while-asked");
     const std::string dropped = folder + "dropped.dcf";
     ASSERT_TRUE(WriteFileBytes(dropped, FileImage(OtherRecords())));
-    for (const char* name : {"A", "B"}) ASSERT_TRUE(AddConfiguration(process_, name));
+    for (const char* name : {"A", "B"}) ASSERT_TRUE(::AddConfiguration(process_, name));
     ASSERT_TRUE(PickConfiguration(process_, "A"));
     const WindowView before = View();
 

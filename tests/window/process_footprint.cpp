@@ -118,3 +118,9 @@ std::string NewHandleKinds(const std::vector<std::string>& before, const std::ve
     }
     return out.empty() ? "\n  (none of a new kind: some closed and others opened)" : out;
 }
+
+std::string KiB(SIZE_T bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
+
+std::string SignedKiB(SIZE_T before, SIZE_T after) {
+    return after >= before ? "+" + KiB(after - before) : "-" + KiB(before - after);
+}

@@ -19,5 +19,8 @@ struct HandleCensus {
 HandleCensus CountHandles(HANDLE process, DWORD processId);
 // Memory the process has committed for itself, in bytes; 0 when it cannot be read.
 SIZE_T PrivateBytes(HANDLE process);
+// A size in KiB, rounded, as "12 KiB"; a change of size with its sign, as "+3 KiB".
+std::string KiB(SIZE_T bytes);
+std::string SignedKiB(SIZE_T before, SIZE_T after);
 // The kinds of handle `after` holds more of than `before`, with how many more.
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);
