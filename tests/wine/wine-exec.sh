@@ -14,4 +14,27 @@ if [[ -n ${VORNAK_SESSION_LOCALE:-} && ${LANG:-} != "$VORNAK_SESSION_LOCALE" ]];
   echo "skipped: the locale $VORNAK_SESSION_LOCALE is not on this machine (scripts/install-deps.sh generates it)"
   exit 77
 fi
-exec wine "$@"
+# The first program of a session that makes a window starts the session's desktop
+# (explorer.exe), which keeps that program's output descriptors for as long as it lives: until
+# the last program of the session ends. Were they CTest's pipe, CTest would wait for the desktop
+# and count its whole life against that test. So the program writes into a FIFO of its own, which
+# a reader copies out; once the program has ended, an end mark written after its output tells the
+# reader it has everything, whoever still holds the FIFO open. (A FIFO is no file: a file-size
+# limit of wine-exec-file-limit.sh does not cut the output.)
+fifo=$(mktemp -u "$dir/output.XXXXXX")
+mkfifo "$fifo"
+end_mark="--- end of output $$ $RANDOM ---"
+# The mark ends the last line; a last line the program left open keeps its text.
+sed -u -n "/${end_mark}\$/{s/${end_mark}\$//;/./p;q};p" <"$fifo" &
+reader=$!
+exec 3>"$fifo"
+rm -f "$fifo"
+wine "$@" >&3 2>&3 &
+program=$!
+trap 'kill "$program" 2>/dev/null || true' INT TERM
+status=0
+wait "$program" || status=$?
+printf '%s\n' "$end_mark" >&3
+exec 3>&-
+wait "$reader" || true
+exit "$status"
