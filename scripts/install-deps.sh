@@ -11,6 +11,19 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark
 # The window tests also run under these locales (Japanese: ANSI code page 932, Russian: 1251).
 test_locales=(ja_JP.UTF-8 ru_RU.UTF-8)
 
+# Nothing is missing when neither the lists above nor the installed packages and locales have
+# changed since the last check found everything: dpkg rewrites its status file, and locale-gen
+# its archive, whenever they change. Then this costs a few milliseconds instead of a dpkg-query
+# per package.
+stamp=${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/vornak/install-deps.stamp
+state_key() {
+  echo "${packages[*]} | ${test_locales[*]} | $(stat -c %Y /var/lib/dpkg/status /usr/lib/locale/locale-archive 2>/dev/null | tr '\n' ' ')"
+}
+if [[ -f $stamp && $(<"$stamp") == "$(state_key)" ]]; then
+  exit 0
+fi
+write_stamp() { mkdir -p "${stamp%/*}" 2>/dev/null && state_key >"$stamp" 2>/dev/null || true; }
+
 missing=()
 for p in "${packages[@]}"; do
   # dpkg-query names multiarch packages with their architecture; plain names match the native one.
@@ -30,6 +43,7 @@ for l in "${test_locales[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 && $need_i386 -eq 0 && ${#missing_locales[@]} -eq 0 ]]; then
+  write_stamp
   exit 0
 fi
 
@@ -65,6 +79,12 @@ if [[ ${#missing_locales[@]} -gt 0 ]]; then
     fi
   done
   # A machine without the locale data still builds and tests: those window tests say they skip.
-  "${sudo[@]}" locale-gen >/dev/null || echo "install-deps: locale-gen failed; the tests under ${missing_locales[*]} will be skipped" >&2
+  if ! "${sudo[@]}" locale-gen >/dev/null; then
+    echo "install-deps: locale-gen failed; the tests under ${missing_locales[*]} will be skipped" >&2
+    # No stamp: the next run tries again.
+    echo "install-deps: done"
+    exit 0
+  fi
 fi
+write_stamp
 echo "install-deps: done"
