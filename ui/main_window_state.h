@@ -27,7 +27,12 @@ struct MainWindowState {
     HWND copyButtons[kRowCount];
     HMENU sidesMenu;
     HWND sidesMenuTarget;  // Sides edit the next quick pick fills, or null
-    OPENFILENAMEA fileDialog;  // shared by Load and Save; lpstrFile is a heap buffer
+    // The Load and Save dialogs' shared block. Its lpstrFile (a heap buffer of
+    // kFileNameBufferSize) is the name the next Load or Save dialog offers, not the file last
+    // loaded or saved. Written back by every Load or Save dialog as it closes, a cancelled one
+    // too, and by every load of a path (from the dialog, the command line or a drop) before the
+    // file is read, so a refused load writes it too.
+    OPENFILENAMEA fileDialog;
     std::int32_t configCount;
     ConfigRecord* configs;
     // Set while a command of the configuration list waits on a dialog or question, so that a
@@ -35,7 +40,7 @@ struct MainWindowState {
     bool listCommandRunning;
 };
 
-// The shared file name: MAX_PATH, the longest path the narrow file calls take.
+// The size of fileDialog's name buffer: MAX_PATH, the longest path the narrow file calls take.
 constexpr int kFileNameBufferSize = MAX_PATH;
 
 // The record attached to the main window, or null before it is attached and after release.
