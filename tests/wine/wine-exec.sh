@@ -19,8 +19,9 @@ fi
 # the last program of the session ends. Were they CTest's pipe, CTest would wait for the desktop
 # and count its whole life against that test. So the program writes into a FIFO of its own, which
 # a reader copies out; once the program has ended, an end mark written after its output tells the
-# reader it has everything, whoever still holds the FIFO open. (A FIFO is no file: a file-size
-# limit of wine-exec-file-limit.sh does not cut the output.)
+# reader it has everything, whoever still holds the FIFO open. Wine's processes ignore SIGPIPE,
+# so a later write by the desktop just fails. (A FIFO is no file: a file-size limit of
+# wine-exec-file-limit.sh does not cut the output.)
 fifo=$(mktemp -u "$dir/output.XXXXXX")
 mkfifo "$fifo"
 end_mark="--- end of output $$ $RANDOM ---"
