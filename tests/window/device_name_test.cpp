@@ -108,7 +108,7 @@ TEST_F(DeviceNameTest, LoadRefusesEveryNameThatIsNoDiskFileAtOnce) {
         // The dialog gives a bare name in its folder, the last list's, with the default ending:
         // COM1.dcf is COM1 still.
         ExpectRefused(c.made == Made::Device ? folder + c.name + ".dcf" : path, c, before);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;  // a program that hangs would fail every row after it
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(DeviceNameTest, CommandLineRefusesEveryNameThatIsNoDiskFileAtOnce) {
         ASSERT_TRUE(Start(options));
         ExpectRefused(FullPathOf(path), c, bare);
         StopVornak(process_);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;  // a program that hangs would fail every row after it
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(DeviceNameTest, DropRefusesEveryFileThatIsNoDiskFileAtOnce) {
         const std::string path = Make(folder, c);
         ASSERT_TRUE(PostDroppedFiles(process_, {Widen(path)}));
         ExpectRefused(path, c, before);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;  // a program that hangs would fail every row after it
     }
 }
 
