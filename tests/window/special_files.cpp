@@ -1,6 +1,7 @@
 #include "tests/window/special_files.h"
 
 #include "tests/window/file_bytes.h"
+#include "tests/window/linux_command.h"
 #include "tests/window/wait.h"
 #include "tests/window/wide_text.h"
 
@@ -10,18 +11,10 @@
 }
 
 ::testing::AssertionResult MakeNamedPipe(const std::string& folder, const std::string& name) {
-    if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
+    if (!RunningUnderWine()) {
         return ::testing::AssertionFailure() << "a named pipe in a folder is made on the Linux side, under Wine";
     }
-    std::string command = "Z:\\usr\\bin\\mkfifo \"" + name + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started)) {
-        return ::testing::AssertionFailure() << "could not start " << command << " (error " << GetLastError() << ")";
-    }
-    if (started.hThread) CloseHandle(started.hThread);
-    if (started.hProcess) CloseHandle(started.hProcess);
+    if (auto started = StartLinuxCommand("Z:\\usr\\bin\\mkfifo \"" + name + "\"", folder); !started) return started;
     // GetFileAttributes fails on a pipe under Wine; the folder's listing shows it.
     const std::string path = folder + name;
     const bool shown = WaitUntil([&] {

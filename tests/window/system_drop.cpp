@@ -1,12 +1,12 @@
 #include "tests/window/system_drop.h"
 
-#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 
+#include "tests/window/drop_files.h"
 #include "tests/window/wait.h"
 
 namespace {
@@ -92,17 +92,10 @@ constexpr SIZE_T kHandlesRoom = 4 * kSystemDropsPerBatch;
 ::testing::AssertionResult PrepareSystemDrops(const VornakProcess& vornak, const std::vector<std::wstring>& paths,
                                               SIZE_T blockBytes, SystemDropMaker* maker) {
     static_assert(sizeof(void*) == 4, "the thread's code is i686 code, for the 32-bit program");
-    std::wstring names;
-    for (const std::wstring& path : paths) names += path + L'\0';
-    names += L'\0';
-    DROPFILES header = {};
-    header.pFiles = sizeof header;
-    header.fWide = TRUE;
-    const SIZE_T used = sizeof header + names.size() * sizeof(wchar_t);
-    if (blockBytes < used) return ::testing::AssertionFailure() << "a block of " << blockBytes << " bytes is too small";
-    std::string block(blockBytes, '\0');
-    std::memcpy(&block[0], &header, sizeof header);
-    std::memcpy(&block[sizeof header], names.data(), names.size() * sizeof(wchar_t));
+    const std::string block = DropFilesBlock(paths, blockBytes);
+    if (block.size() != blockBytes) {
+        return ::testing::AssertionFailure() << "a block of " << blockBytes << " bytes is too small";
+    }
 
     const DWORD pid = vornak.info.dwProcessId;
     HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
