@@ -76,11 +76,37 @@ void RunCommand(HWND hwnd, MainWindowState* state, const CommandEntry& entry, WO
     FinishListCommand(hwnd, state);
 }
 
+struct OtherWindowSearch {
+    HWND mainWindow;
+    bool found;
+};
+
+BOOL CALLBACK FindOtherShownWindow(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<OtherWindowSearch*>(lParam);
+    if (window == search->mainWindow || !IsWindowVisible(window)) return TRUE;
+    search->found = true;
+    return FALSE;
+}
+
+// Whether a window of the program's other than the main one is open: About, a menu, the Add
+// prompt, a file dialog, a message box. Each runs a message loop of its own, which hands the main
+// window whatever is posted to it meanwhile.
+bool OtherWindowOpen(HWND mainWindow) {
+    // A modal window owned by the main one disables it before its loop first runs, though it
+    // shows only once that loop is idle.
+    if (!IsWindowEnabled(mainWindow)) return true;
+    // A menu disables nothing, but shows before its loop runs.
+    OtherWindowSearch search{mainWindow, false};
+    EnumThreadWindows(GetCurrentThreadId(), FindOtherShownWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A file from the shell loads as File > Load does, and as a command of the configuration list:
-// not while another one waits on a dialog or question.
+// not while another one waits on a dialog or question, nor while any other window of the
+// program's is open.
 void LoadFileFromShell(HWND hwnd, bool named, const ShellPath& path) {
     MainWindowState* state = GetMainWindowState(hwnd);
-    if (!state || !named || !BeginListCommand(state)) return;
+    if (!state || !named || OtherWindowOpen(hwnd) || !BeginListCommand(state)) return;
     LoadConfigFromShell(hwnd, state, path);
     FinishListCommand(hwnd, state);
 }

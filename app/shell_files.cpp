@@ -2,15 +2,13 @@
 
 #include <cwchar>
 
+#include "text/cut_to_fit.h"
+
 namespace {
 
 // Puts `text` into the shell path, cut to fit and marked so when it is longer.
 void PutShellPath(const WCHAR* text, ShellPath* path) {
-    const std::size_t length = std::wcslen(text);
-    path->whole = length < static_cast<std::size_t>(kWidePathChars);
-    const std::size_t kept = path->whole ? length : kWidePathChars - 1;
-    std::wmemcpy(path->text, text, kept);
-    path->text[kept] = L'\0';
+    path->whole = CopyCutToFit(text, std::wcslen(text), path->text, kWidePathChars);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "config/file_replace.h"
 #include "text/text_field.h"
 #include "ui/ansi_path.h"
+#include "ui/disk_file.h"
 #include "ui/platform.h"
 
 namespace {
@@ -69,11 +70,17 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
 }
 
 // Opens the file and reads it through the codec into *status; false, with errno set, when the
-// file cannot be opened.
+// file cannot be opened or is no disk file.
 bool LoadFromPath(const char* path, ConfigFileStatus* status, ConfigRecord** records, std::int32_t* count) {
     FileHandle file;
     file.fd = _open(path, _O_RDONLY | _O_BINARY);
     if (file.fd < 0) return false;
+    // The open of a device or a pipe comes back at once, its read may not. A folder, the other
+    // name that is no file, is refused with this error too.
+    if (!IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)))) {
+        errno = EACCES;
+        return false;
+    }
     const long long length = _filelengthi64(file.fd);
     const ConfigByteSource source{&file.fd, ReadFromFile, length < 0 ? 0u : static_cast<std::uint64_t>(length)};
     *status = ReadConfigFile(source, records, count);

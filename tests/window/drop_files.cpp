@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-::testing::AssertionResult PostDroppedFiles(const VornakProcess& vornak, const std::vector<std::wstring>& paths) {
+std::string DropFilesBlock(const std::vector<std::wstring>& paths, std::size_t bytes) {
     // The header, then each name with its NUL, then one more NUL.
     std::wstring names;
     for (const std::wstring& path : paths) names += path + L'\0';
@@ -13,9 +13,15 @@
     DROPFILES header = {};
     header.pFiles = sizeof header;
     header.fWide = TRUE;
-    std::string block(sizeof header + names.size() * sizeof(wchar_t), '\0');
+    const std::size_t used = sizeof header + names.size() * sizeof(wchar_t);
+    std::string block(bytes > used ? bytes : used, '\0');
     std::memcpy(&block[0], &header, sizeof header);
     std::memcpy(&block[sizeof header], names.data(), names.size() * sizeof(wchar_t));
+    return block;
+}
+
+::testing::AssertionResult PostDroppedFiles(const VornakProcess& vornak, const std::vector<std::wstring>& paths) {
+    const std::string block = DropFilesBlock(paths);
 
     // A fixed block, which GlobalLock and DragQueryFile take as an HDROP. The program finishes
     // it (DragFinish cannot free memory of this kind; it ends with the process).

@@ -16,6 +16,7 @@
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/list_fixture.h"
+#include "tests/window/long_paths.h"
 #include "tests/window/record_sets.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
@@ -241,6 +242,29 @@ TEST_F(CommandLineTest, NameTheCodePageCannotHoldOpensByItsShortNameOrIsReported
         << "a name that names no file is not offered";
 }
 
+// The command line keeps a path of at most 1,023 units, as a drop does: one of exactly that loads,
+// a longer one is refused as too long and the file that its beginning names is not loaded.
+TEST_F(CommandLineTest, PathAtTheEndOfWhatIsKeptLoadsAndALongerOneLoadsNothing) {
+    constexpr std::size_t kKeptChars = 1023;
+    std::wstring beginning;
+    ASSERT_TRUE(MakeFileOfPathLength("open-command-line-kept", kKeptChars, FileImage(PartyRecords()), &beginning));
+    const std::string shown = Narrow(beginning.c_str(), static_cast<int>(beginning.size()));
+    const WindowView bare = BareView();
+    for (const std::wstring& more : {std::wstring(L"x."), std::wstring(L"x")}) {
+        const std::wstring named = beginning + more;
+        SCOPED_TRACE(std::to_string(named.size()) + " units");
+        ASSERT_TRUE(Start(WideCommandLine(Quoted(named))));
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", CannotOpenText(shown, std::strerror(ENAMETOOLONG))));
+        EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
+        EXPECT_EQ(DescribeView(View()), DescribeView(bare)) << "the file the path's beginning names was loaded";
+        StopVornak(process_);
+        if (HasFatalFailure()) return;
+    }
+    SCOPED_TRACE("1023 units");
+    ASSERT_TRUE(Start(WideCommandLine(Quoted(beginning))));
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(PartyRecords(), PartyNames()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drops onto the main window.
 
@@ -306,28 +330,27 @@ TEST_F(DropFileTest, RefusedDropGetsLoadsMessageAndLeavesListAndRows) {
 }
 
 // A dropped path longer than any path the program opens is refused as too long, and the file
-// that its beginning names is not loaded in its stead.
+// that its beginning names is not loaded in its stead. One of exactly the most it keeps loads.
 TEST_F(DropFileTest, PathLongerThanAnyOpenedIsRefusedAndItsBeginningLoadsNothing) {
-    // Folders deep enough that a file's whole path is 1,023 characters, the most the program
-    // keeps of a path it is handed; the dropped path is that file's path and more.
-    std::wstring folder = L"\\\\?\\" + Widen(MakeTempFolder("open-drop-too-long"));
-    for (int depth = 0; depth < 4; ++depth) {
-        folder += std::wstring(200, L'd') + L"\\";
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << "cannot make a folder " << folder.size() << " long";
-    }
-    const std::wstring plainFolder = folder.substr(4);  // without the long-form prefix
+    // A file whose whole path is 1,023 units, the most the program keeps of a path it is handed;
+    // the longer dropped paths are that file's path and more.
     constexpr std::size_t kKeptChars = 1023;
-    ASSERT_LT(plainFolder.size(), kKeptChars - 8);
-    const std::wstring beginning = plainFolder + std::wstring(kKeptChars - plainFolder.size(), L'n');
-    ASSERT_TRUE(WriteFileBytes(L"\\\\?\\" + beginning, FileImage(PartyRecords())));
-    const std::wstring dropped = beginning + L".dcf";
+    std::wstring beginning;
+    ASSERT_TRUE(MakeFileOfPathLength("open-drop-too-long", kKeptChars, FileImage(PartyRecords()), &beginning));
+    const std::string shown = Narrow(beginning.c_str(), static_cast<int>(beginning.size()));
 
     const WindowView before = View();
-    ASSERT_TRUE(PostDroppedFiles(process_, {dropped}));
-    const std::string shown = Narrow(beginning.c_str(), static_cast<int>(beginning.size()));
-    ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", CannotOpenText(shown, std::strerror(ENAMETOOLONG))));
-    EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
-    EXPECT_EQ(DescribeView(View()), DescribeView(before)) << "the file the path's beginning names was loaded";
+    for (const std::wstring& more : {std::wstring(L".dcf"), std::wstring(L"x."), std::wstring(L"x")}) {
+        const std::wstring dropped = beginning + more;
+        SCOPED_TRACE(std::to_string(dropped.size()) + " units");
+        ASSERT_TRUE(PostDroppedFiles(process_, {dropped}));
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", CannotOpenText(shown, std::strerror(ENAMETOOLONG))));
+        EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
+        EXPECT_EQ(DescribeView(View()), DescribeView(before)) << "the file the path's beginning names was loaded";
+    }
+    SCOPED_TRACE("1023 units");
+    Drop({beginning});
+    ASSERT_NO_FATAL_FAILURE(ExpectLoaded(PartyRecords(), PartyNames()));
 }
 
 // While a list command waits on its question or dialog, a drop is ignored: it opens nothing,

@@ -16,6 +16,7 @@
 #include "text/text_field.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
+#include "tests/window/linux_command.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
@@ -23,13 +24,9 @@ namespace {
 
 constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-bool RunningUnderWine() {
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // Makes folder + linkName a symbolic link to `target`, a path relative to that folder. Under
 // Wine that takes a Linux link: Wine's CreateSymbolicLink reports success but leaves none that
-// Linux sees. Wine starts a Linux program but gives no handle to wait on, so the wait is for the
+// Linux sees. Wine gives no handle on the Linux program to wait on, so the wait is for the
 // link itself to show.
 ::testing::AssertionResult MakeSymbolicLink(const std::string& folder, const std::string& linkName,
                                             const std::string& target) {
@@ -37,15 +34,8 @@ bool RunningUnderWine() {
     if (RunningUnderWine()) {
         std::string unixTarget = target;
         for (char& c : unixTarget) c = c == '\\' ? '/' : c;
-        std::string command = "Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + linkName + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started)) {
-            return ::testing::AssertionFailure() << "could not start " << command << " (error " << GetLastError() << ")";
-        }
-        if (started.hThread) CloseHandle(started.hThread);
-        if (started.hProcess) CloseHandle(started.hProcess);
+        const std::string command = "Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + linkName + "\"";
+        if (auto started = StartLinuxCommand(command, folder); !started) return started;
     } else if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
         return ::testing::AssertionFailure() << "could not make the link " << link << " (error " << GetLastError()
                                              << "; Windows makes links with developer mode or the privilege only)";
