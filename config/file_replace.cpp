@@ -1,5 +1,7 @@
 #include "config/file_replace.h"
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 
 #include "ui/disk_file.h"
@@ -40,6 +42,34 @@ bool TemporaryBeside(const WCHAR* target, unsigned tag, WCHAR (&out)[kLongPathCh
     if (!slash) return false;
     const int folderLength = static_cast<int>(slash - target) + 1;
     return std::swprintf(out, kLongPathChars, L"%.*ls~vnk%08x.tmp", folderLength, target, tag) > 0;
+}
+
+// Whether the file goes when its last handle is closed (or its process ends).
+bool SetDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Gives the open file the name `target` ("\\?\..." or "\\.\..."), replacing any file of that name
+// in one rename.
+bool RenameReplacing(HANDLE file, const WCHAR* target) {
+    // The rename takes the system's own form of the path, "\??\C:\..." for "\\?\C:\...".
+    WCHAR name[kLongPathChars];
+    const std::size_t length = std::wcslen(target);
+    if (length < 4 || length >= static_cast<std::size_t>(kLongPathChars)) return false;
+    std::wmemcpy(name, target, length);
+    name[1] = L'?';
+    name[2] = L'?';
+    // The record ends in the name, as long as it is.
+    alignas(FILE_RENAME_INFO) unsigned char block[sizeof(FILE_RENAME_INFO) + sizeof name] = {};
+    FILE_RENAME_INFO info{};
+    info.ReplaceIfExists = TRUE;
+    info.RootDirectory = nullptr;
+    info.FileNameLength = static_cast<DWORD>(length * sizeof(WCHAR));
+    std::memcpy(block, &info, offsetof(FILE_RENAME_INFO, FileName));
+    std::memcpy(block + offsetof(FILE_RENAME_INFO, FileName), name, length * sizeof(WCHAR));
+    return SetFileInformationByHandle(file, FileRenameInfo, block, sizeof block) != 0;
 }
 
 // The final path of a name that no file answers to. A dangling link is such a name (under Wine
@@ -114,8 +144,13 @@ bool BeginReplace(const char* path, PendingFile* file) {
     unsigned tag = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt, tag = tag * 69069u + 1u) {
         if (!TemporaryBeside(file->target, tag, file->temporary)) return false;
-        file->handle = CreateFileW(file->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file->handle != INVALID_HANDLE_VALUE) return true;
+        file->handle = CreateFileW(file->temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file->handle != INVALID_HANDLE_VALUE) {
+            // Marked for deletion until it is finished: the system removes it when the program
+            // is ended before that, so no unfinished file is left beside the target.
+            SetDeletion(file->handle, true);
+            return true;
+        }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;
@@ -138,17 +173,17 @@ bool CommitReplace(PendingFile* file) {
     if (file->keepsCreationTime) SetFileTime(file->handle, &file->created, nullptr, nullptr);
     // The bytes reach the disk before the target's name is given to them: a crash just after the
     // rename would otherwise leave the name on a file whose bytes were never written.
-    const bool flushed = FlushFileBuffers(file->handle) != 0;
-    const bool closed = CloseHandle(file->handle) != 0;
+    // Then one rename that supersedes the old file, so the name holds the old file or the new one
+    // at every instant (ReplaceFile moves the old one away first: a kill then leaves neither).
+    // The file is kept from deletion first: a rename of a file still marked would take the name
+    // away again when it is closed.
+    const bool replaced = FlushFileBuffers(file->handle) && SetDeletion(file->handle, false) &&
+                          RenameReplacing(file->handle, file->target);
+    if (!replaced) SetDeletion(file->handle, true);
+    CloseHandle(file->handle);
     file->handle = INVALID_HANDLE_VALUE;
-    // One rename that supersedes the old file: at every instant the name holds the old file or
-    // the new one. (ReplaceFile moves the old one away first, and a kill then leaves neither.)
-    if (flushed && closed &&
-        MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    DeleteFileW(file->temporary);
-    return false;
+    if (!replaced) DeleteFileW(file->temporary);
+    return replaced;
 }
 
 void AbandonReplace(PendingFile* file) {
