@@ -1,7 +1,8 @@
 // File > Save Configuration List over files that are more than their bytes: a symbolic link,
 // which must stay a link while the file it points to gets the new list; a file with the hidden
 // or system attribute, which it keeps; a file with the read-only attribute, which is refused and
-// stays as it was; and a file named by its short name, which keeps its own. The links are made
+// stays as it was; a file named by its short name, which keeps its own; and a dangling link,
+// through which the file it points to is made where that file's folder exists. The links are made
 // as the system's own: on Linux (Wine's drive Z: shows them as the files they point to) with its
 // ln, on Windows with CreateSymbolicLink.
 #include <windows.h>
@@ -22,40 +23,6 @@
 namespace {
 
 constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-bool RunningUnderWine() {
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// Makes folder + linkName a symbolic link to `target`, a path relative to that folder. Under
-// Wine that takes a Linux link: Wine's CreateSymbolicLink reports success but leaves none that
-// Linux sees. Wine starts a Linux program but gives no handle to wait on, so the wait is for the
-// link itself to show.
-::testing::AssertionResult MakeSymbolicLink(const std::string& folder, const std::string& linkName,
-                                            const std::string& target) {
-    const std::string link = folder + linkName;
-    if (RunningUnderWine()) {
-        std::string unixTarget = target;
-        for (char& c : unixTarget) c = c == '\\' ? '/' : c;
-        std::string command = "Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + linkName + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started)) {
-            return ::testing::AssertionFailure() << "could not start " << command << " (error " << GetLastError() << ")";
-        }
-        if (started.hThread) CloseHandle(started.hThread);
-        if (started.hProcess) CloseHandle(started.hProcess);
-    } else if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        return ::testing::AssertionFailure() << "could not make the link " << link << " (error " << GetLastError()
-                                             << "; Windows makes links with developer mode or the privilege only)";
-    }
-    if (!WaitUntil([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
-        return ::testing::AssertionFailure() << "the link " << link << " to " << target << " did not appear in "
-                                             << Seconds(kDefaultWaitMs);
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // Whether `link` still leads to `target`: bytes written into the target read back through it.
 ::testing::AssertionResult LeadsTo(const std::string& link, const std::string& target) {
@@ -114,6 +81,32 @@ TEST_F(SaveTargetTest, SaveThroughALinkWritesTheFileItPointsToAndKeepsTheLink) {
     ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
     EXPECT_TRUE(ReadFileBytes(targets + "real.dcf") == expected);
     EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
+}
+
+TEST_F(SaveTargetTest, SaveThroughADanglingLinkMakesTheFileItPointsToWhereItsFolderIs) {
+    const std::string base = MakeTempFolder("save-target-dangling");
+    const std::string links = base + "links\\";
+    const std::string targets = base + "targets\\";
+    ASSERT_TRUE(CreateDirectoryA(links.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(targets.c_str(), nullptr));
+    ASSERT_TRUE(MakeSymbolicLink(links, "list.dcf", "..\\targets\\real.dcf"));
+    ASSERT_TRUE(MakeSymbolicLink(links, "nowhere.dcf", "..\\no-folder\\real.dcf"));
+    ASSERT_NO_FATAL_FAILURE(AddList());
+    const std::string expected = FileImage(list_);
+
+    ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
+    const std::string saved = ReadFileBytes(targets + "real.dcf");
+    EXPECT_TRUE(saved == expected) << "the file the link points to was not made with the list: "
+                                   << FirstDifference(saved, expected);
+    EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
+    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+
+    // Where the folder it points into is missing, the link is replaced by the file, as any name.
+    ASSERT_TRUE(SaveListTo(process_, links + "nowhere.dcf"));
+    const std::string replaced = ReadFileBytes(links + "nowhere.dcf");
+    EXPECT_TRUE(replaced == expected) << FirstDifference(replaced, expected);
+    EXPECT_EQ(FolderEntries(links), (Names{"list.dcf", "nowhere.dcf"})) << "no temporary file beside the link";
+    EXPECT_EQ(FolderEntries(base), (Names{"links", "targets"})) << "no folder is made for the link";
 }
 
 TEST_F(SaveTargetTest, TargetKeepsItsHiddenAndSystemAttributes) {
