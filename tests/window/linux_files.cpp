@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include "tests/window/file_bytes.h"
 #include "tests/window/wait.h"
+#include "tests/window/wide_text.h"
 
 namespace {
 constexpr char kDoneMark[] = ".linux-side-done";
+using UnixNameFn = char*(CDECL*)(LPCWSTR);
 }  // namespace
 
 bool RunningUnderWine() {
@@ -43,4 +46,23 @@ bool RunningUnderWine() {
                                              << "; Windows makes links with developer mode or the privilege only)";
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LinkLeadsTo(const std::string& link, const std::string& target) {
+    const std::string probe = "written into " + target;
+    if (!WriteFileBytes(target, probe)) return ::testing::AssertionFailure() << "could not write " << target;
+    const std::string read = ReadFileBytes(link);
+    if (read == probe) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << link << " no longer leads to " << target << ": it reads \"" << read << "\"";
+}
+
+std::string UnixPathOf(const std::string& path) {
+    const auto convert = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert) return std::string();
+    char* unix = convert(Widen(path).c_str());
+    if (!unix) return std::string();
+    std::string text = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return text;
 }

@@ -9,6 +9,8 @@
 
 // Whether this test program runs under Wine.
 bool RunningUnderWine();
+// The Linux path of a Windows one, under Wine; empty elsewhere.
+std::string UnixPathOf(const std::string& path);
 // Under Wine: runs `script` with the Linux side's sh in `folder` and waits until it has finished
 // (Wine gives no handle to wait on a Linux program: the script leaves a mark that is waited for).
 // The script's text goes inside double quotes.
@@ -18,3 +20,6 @@ bool RunningUnderWine();
 // without it the link dangles.
 [[nodiscard]] ::testing::AssertionResult MakeSymbolicLink(const std::string& folder, const std::string& linkName,
                                                           const std::string& target);
+// Whether the link at `link` still leads to `target`: bytes written into the target read back
+// through it.
+[[nodiscard]] ::testing::AssertionResult LinkLeadsTo(const std::string& link, const std::string& target);

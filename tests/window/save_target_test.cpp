@@ -24,15 +24,6 @@ namespace {
 
 constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// Whether `link` still leads to `target`: bytes written into the target read back through it.
-::testing::AssertionResult LeadsTo(const std::string& link, const std::string& target) {
-    const std::string probe = "written into " + target;
-    if (!WriteFileBytes(target, probe)) return ::testing::AssertionFailure() << "could not write " << target;
-    const std::string read = ReadFileBytes(link);
-    if (read == probe) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << link << " no longer leads to " << target << ": it reads \"" << read << "\"";
-}
-
 std::string AttributesText(DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return "(no file)";
     std::string text;
@@ -75,12 +66,12 @@ TEST_F(SaveTargetTest, SaveThroughALinkWritesTheFileItPointsToAndKeepsTheLink) {
     EXPECT_TRUE(ReadFileBytes(links + "list.dcf") == expected) << "the link does not show the saved list";
     EXPECT_EQ(FolderEntries(links), Names{"list.dcf"}) << "no temporary file beside the link";
     EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
-    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
 
     // Saved again through the same link, it is still the same.
     ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
     EXPECT_TRUE(ReadFileBytes(targets + "real.dcf") == expected);
-    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
 }
 
 TEST_F(SaveTargetTest, SaveThroughADanglingLinkMakesTheFileItPointsToWhereItsFolderIs) {
@@ -99,7 +90,7 @@ TEST_F(SaveTargetTest, SaveThroughADanglingLinkMakesTheFileItPointsToWhereItsFol
     EXPECT_TRUE(saved == expected) << "the file the link points to was not made with the list: "
                                    << FirstDifference(saved, expected);
     EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
-    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
 
     // Where the folder it points into is missing, the link is replaced by the file, as any name.
     ASSERT_TRUE(SaveListTo(process_, links + "nowhere.dcf"));
