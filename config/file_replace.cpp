@@ -72,12 +72,11 @@ bool RenameReplacing(HANDLE file, const WCHAR* target) {
     return SetFileInformationByHandle(file, FileRenameInfo, block, sizeof block) != 0;
 }
 
-// The final path of a name that no file answers to. A dangling link is such a name (under Wine
-// it shows as no file at all), and a new file is made through it in the folder it points to; a
-// handle that removes its file when closed learns that path, and the system removes the file it
-// made even if the program is ended before the close. The probe for an absent name is made
-// without replacing anything, so only a name a probe cannot make (CREATE_NEW says something is
-// there) is opened through. The path as named where there is no such folder or no final path.
+// The final path of a name that no file answers to; the name itself where none can be had. A
+// dangling link is such a name: under Wine it shows as no file at all, but CREATE_NEW says that
+// something is there, and a file opened to be made through it is made where it points, in a
+// folder that exists. Both probes remove what they make when closed, and the system removes it
+// too if the program is ended before that.
 void FinalPathOfMissing(const WCHAR* named, WCHAR (&target)[kLongPathChars]) {
     std::wcscpy(target, named);
     const DWORD kProbe = FILE_FLAG_DELETE_ON_CLOSE;
@@ -107,7 +106,7 @@ bool BeginReplace(const char* path, PendingFile* file) {
     // An existing target that cannot be written (a folder, a file another program holds) is
     // refused up front, and so is one with the read-only attribute, which Windows refuses to
     // open for writing but Wine run as root opens all the same, and one that is no disk file
-    // (a device, a pipe), which the move would replace with a file.
+    // (a device, a pipe), which the rename would replace with a file.
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     HANDLE probe = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

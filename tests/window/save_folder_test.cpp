@@ -132,7 +132,8 @@ TEST_F(SaveFolderTest, SaveThroughALinkIntoAnotherFileSystemMakesNothingBesideTh
     }
     EXPECT_EQ(FolderEntries(otherWindows), (Names{"new.dcf", "real.dcf"})) << "no temporary file is left";
     EXPECT_EQ(FolderEntries(links), (Names{"list.dcf", "new.dcf"}));
-    static_cast<void>(RunLinuxShell(base, "rm -rf '" + other + "'"));
+    // Removed from the Linux side: a link left dangling is no entry that Win32 sees or removes.
+    static_cast<void>(RunLinuxShell(base, "rm -rf '" + other + "' links"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // File > Save Configuration List over files that are more than their bytes: a symbolic link,
 // which must stay a link while the file it points to gets the new list; a file with the hidden
 // or system attribute, which it keeps; a file with the read-only attribute, which is refused and
-// stays as it was; a file named by its short name, which keeps its own; and a dangling link,
-// through which the file it points to is made where that file's folder exists. The links are made
+// stays as it was; a file named by its short name, which keeps its own; a dangling link,
+// through which the file it points to is made where that file's folder exists; and one of two
+// hard links, which parts from the other. The links are made
 // as the system's own: on Linux (Wine's drive Z: shows them as the files they point to) with its
 // ln, on Windows with CreateSymbolicLink.
 #include <windows.h>
@@ -98,6 +99,24 @@ TEST_F(SaveTargetTest, SaveThroughADanglingLinkMakesTheFileItPointsToWhereItsFol
     EXPECT_TRUE(replaced == expected) << FirstDifference(replaced, expected);
     EXPECT_EQ(FolderEntries(links), (Names{"list.dcf", "nowhere.dcf"})) << "no temporary file beside the link";
     EXPECT_EQ(FolderEntries(base), (Names{"links", "targets"})) << "no folder is made for the link";
+}
+
+// A save makes a new file, so one of two hard links gets the list and the other name keeps the
+// old file, as the README says.
+TEST_F(SaveTargetTest, SaveToOneOfTwoHardLinksLeavesTheOtherWithTheOldFile) {
+    const std::string folder = MakeTempFolder("save-target-hard-link");
+    ASSERT_TRUE(WriteFileBytes(folder + "saved.dcf", old_));
+    ASSERT_TRUE(CreateHardLinkA((folder + "other.dcf").c_str(), (folder + "saved.dcf").c_str(), nullptr))
+        << "error " << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(AddList());
+
+    ASSERT_TRUE(SaveListTo(process_, folder + "saved.dcf"));
+    const std::string expected = FileImage(list_);
+    const std::string saved = ReadFileBytes(folder + "saved.dcf");
+    EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+    const std::string other = ReadFileBytes(folder + "other.dcf");
+    EXPECT_TRUE(other == old_) << "the other name: " << FirstDifference(other, old_);
+    EXPECT_EQ(FolderEntries(folder), (Names{"other.dcf", "saved.dcf"}));
 }
 
 TEST_F(SaveTargetTest, TargetKeepsItsHiddenAndSystemAttributes) {
