@@ -1,6 +1,10 @@
 #include "config/file_replace.h"
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
+
+#include "ui/disk_file.h"
 
 namespace {
 
@@ -17,6 +21,9 @@ bool LongPathOf(const char* path, WCHAR (&out)[kLongPathChars]) {
     WCHAR full[kLongPathChars];
     const DWORD length = GetFullPathNameW(wide, kLongPathChars, full, nullptr);
     if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) return false;
+    // A device's name ("COM1", "aux.dcf") comes back as "\\.\AUX": kept so, the probe opens the
+    // device itself and sees that it is no disk file.
+    if (std::wcsncmp(full, L"\\\\.\\", 4) == 0) return std::swprintf(out, kLongPathChars, L"%ls", full) > 0;
     // An existing file named by its short name is named by its long one: Wine replaces a file
     // under the very name it is given, so a save to "PARTY~1.DCF" would leave the new file under
     // that name and take the file's own name away.
@@ -37,42 +44,98 @@ bool TemporaryBeside(const WCHAR* target, unsigned tag, WCHAR (&out)[kLongPathCh
     return std::swprintf(out, kLongPathChars, L"%.*ls~vnk%08x.tmp", folderLength, target, tag) > 0;
 }
 
+// Whether the file goes when its last handle is closed (or its process ends).
+bool SetDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Gives the open file the name `target` ("\\?\..." or "\\.\..."), replacing any file of that name
+// in one rename.
+bool RenameReplacing(HANDLE file, const WCHAR* target) {
+    // The rename takes the system's own form of the path, "\??\C:\..." for "\\?\C:\...".
+    WCHAR name[kLongPathChars];
+    const std::size_t length = std::wcslen(target);
+    if (length < 4 || length >= static_cast<std::size_t>(kLongPathChars)) return false;
+    std::wmemcpy(name, target, length);
+    name[1] = L'?';
+    name[2] = L'?';
+    // The record ends in the name, as long as it is.
+    alignas(FILE_RENAME_INFO) unsigned char block[sizeof(FILE_RENAME_INFO) + sizeof name] = {};
+    FILE_RENAME_INFO info{};
+    info.ReplaceIfExists = TRUE;
+    info.RootDirectory = nullptr;
+    info.FileNameLength = static_cast<DWORD>(length * sizeof(WCHAR));
+    std::memcpy(block, &info, offsetof(FILE_RENAME_INFO, FileName));
+    std::memcpy(block + offsetof(FILE_RENAME_INFO, FileName), name, length * sizeof(WCHAR));
+    return SetFileInformationByHandle(file, FileRenameInfo, block, sizeof block) != 0;
+}
+
+// The final path of a name that no file answers to; the name itself where none can be had. A
+// dangling link is such a name: under Wine it shows as no file at all, but CREATE_NEW says that
+// something is there, and a file opened to be made through it is made where it points, in a
+// folder that exists. Both probes remove what they make when closed, and the system removes it
+// too if the program is ended before that.
+void FinalPathOfMissing(const WCHAR* named, WCHAR (&target)[kLongPathChars]) {
+    std::wcscpy(target, named);
+    const DWORD kProbe = FILE_FLAG_DELETE_ON_CLOSE;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE probe = CreateFileW(named, DELETE, share, nullptr, CREATE_NEW, kProbe, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return;
+    probe = CreateFileW(named, DELETE, share, nullptr, OPEN_ALWAYS, kProbe, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return;
+    WCHAR final[kLongPathChars];
+    const DWORD length = GetFinalPathNameByHandleW(probe, final, kLongPathChars, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (IsDiskFile(probe) && length > 0 && length < static_cast<DWORD>(kLongPathChars)) std::wcscpy(target, final);
+    CloseHandle(probe);
+}
+
 }  // namespace
 
 bool BeginReplace(const char* path, PendingFile* file) {
     file->handle = INVALID_HANDLE_VALUE;
-    file->replacesFile = false;
+    file->keepsCreationTime = false;
     WCHAR named[kLongPathChars];
     if (!LongPathOf(path, named)) return false;
 
     // An existing target that cannot be written (a folder, a file another program holds) is
     // refused up front, and so is one with the read-only attribute, which Windows refuses to
-    // open for writing but Wine run as root opens all the same.
+    // open for writing but Wine run as root opens all the same, and one that is no disk file
+    // (a device, a pipe), which the rename would replace with a file.
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     HANDLE probe = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
+        if (!IsDiskFile(probe)) {
+            CloseHandle(probe);
+            return false;
+        }
         BY_HANDLE_FILE_INFORMATION information;
         if (GetFileInformationByHandle(probe, &information)) {
             if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
                 CloseHandle(probe);
                 return false;
             }
-            // Those a new file can be made with; Wine's ReplaceFileW does not carry them over.
+            // Those a new file can be made with.
             const DWORD kept = information.dwFileAttributes & kCarriedAttributes;
             if (kept != 0) attributes = kept;
+            file->created = information.ftCreationTime;
+            file->keepsCreationTime = true;
         }
         // The open followed any link to the file itself; its name is where the new file goes.
         const DWORD length = GetFinalPathNameByHandleW(probe, file->target, kLongPathChars,
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         CloseHandle(probe);
         // Where the file cannot be named that way (Wine refuses it past 260 characters), the new
-        // file is moved in under the path as given: replacing under the name of a link would
-        // delete the file the link points to.
-        file->replacesFile = length > 0 && length < static_cast<DWORD>(kLongPathChars);
-        if (!file->replacesFile) std::wcscpy(file->target, named);
+        // file is moved in under the path as given.
+        if (length == 0 || length >= static_cast<DWORD>(kLongPathChars)) std::wcscpy(file->target, named);
     } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-        std::wcscpy(file->target, named);
+        FinalPathOfMissing(named, file->target);
     } else {
         return false;
     }
@@ -80,8 +143,13 @@ bool BeginReplace(const char* path, PendingFile* file) {
     unsigned tag = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt, tag = tag * 69069u + 1u) {
         if (!TemporaryBeside(file->target, tag, file->temporary)) return false;
-        file->handle = CreateFileW(file->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file->handle != INVALID_HANDLE_VALUE) return true;
+        file->handle = CreateFileW(file->temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file->handle != INVALID_HANDLE_VALUE) {
+            // Marked for deletion until it is finished: the system removes it when the program
+            // is ended before that, so no unfinished file is left beside the target.
+            SetDeletion(file->handle, true);
+            return true;
+        }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;
@@ -100,28 +168,21 @@ bool WritePending(void* context, const unsigned char* bytes, std::size_t size) {
 }
 
 bool CommitReplace(PendingFile* file) {
+    // Where the system keeps a creation time that can be set, the file keeps its own.
+    if (file->keepsCreationTime) SetFileTime(file->handle, &file->created, nullptr, nullptr);
     // The bytes reach the disk before the target's name is given to them: a crash just after the
-    // replace would otherwise leave the name on a file whose bytes were never written.
-    const bool flushed = FlushFileBuffers(file->handle) != 0;
-    const bool closed = CloseHandle(file->handle) != 0;
+    // rename would otherwise leave the name on a file whose bytes were never written.
+    // Then one rename that supersedes the old file, so the name holds the old file or the new one
+    // at every instant (ReplaceFile moves the old one away first: a kill then leaves neither).
+    // The file is kept from deletion first: a rename of a file still marked would take the name
+    // away again when it is closed.
+    const bool replaced = FlushFileBuffers(file->handle) && SetDeletion(file->handle, false) &&
+                          RenameReplacing(file->handle, file->target);
+    if (!replaced) SetDeletion(file->handle, true);
+    CloseHandle(file->handle);
     file->handle = INVALID_HANDLE_VALUE;
-    if (flushed && closed) {
-        if (file->replacesFile) {
-            if (ReplaceFileW(file->target, file->temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-                return true;
-            }
-            if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-                // The old file is gone already and the new one still has its own name: it is all
-                // that is left, so it is moved in, or kept where it is when even that fails.
-                return MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-            }
-            // Any other failure leaves both files as they were, as on a file system that does
-            // not replace files: the move below still can.
-        }
-        if (MoveFileExW(file->temporary, file->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    }
-    DeleteFileW(file->temporary);
-    return false;
+    if (!replaced) DeleteFileW(file->temporary);
+    return replaced;
 }
 
 void AbandonReplace(PendingFile* file) {

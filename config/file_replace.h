@@ -14,23 +14,23 @@ constexpr int kLongPathChars = 1024;
 
 struct PendingFile {
     HANDLE handle;
-    bool replacesFile;  // the target exists: the new file takes over what the old one carries
+    bool keepsCreationTime;  // the target exists: the new file is given its creation time
+    FILETIME created;
     WCHAR target[kLongPathChars];
     WCHAR temporary[kLongPathChars];
 };
 
-// Opens the new file beside the file `path` finally names, with the old file's attributes. False
-// when the target exists but cannot be written or has the read-only attribute, or no new file
-// can be made in its folder; nothing is left behind then.
+// Opens the new file beside the file `path` finally names, with the old file's attributes. A
+// dangling link names the file it points to where that file's folder exists. False when the
+// target exists but cannot be written, has the read-only attribute or is no disk file (a device,
+// a pipe), or no new file can be made in its folder; nothing is left behind then.
 bool BeginReplace(const char* path, PendingFile* file);
 // Appends bytes to the new file: the write function of a byte sink whose context is the file.
 bool WritePending(void* context, const unsigned char* bytes, std::size_t size);
-// Flushes and closes the new file and puts it in the target's place: with ReplaceFileW over an
-// existing target, which carries its access list, creation time and streams over, else (or
-// where the file system refuses that) by a move. False when any of it failed; the new file is
-// removed then and the target is as it was. Only where the system's replace fails half-way, the
-// old file already gone, is the new one moved in all the same, or left under its own name when
-// even that fails, as it then holds the only copy.
+// Gives the new file the old one's creation time, flushes and closes it, and puts it in the
+// target's place with one rename that replaces the old file, so the name holds the old file or
+// the new one at every instant. False when any of it failed; the new file is removed then and
+// the target is as it was.
 bool CommitReplace(PendingFile* file);
 // Closes and removes the new file; the target is untouched.
 void AbandonReplace(PendingFile* file);

@@ -16,6 +16,7 @@
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
 //                     load checked to succeed; a file dialog checked for the name it offers
 //   folders.h      the test program's folder, fresh temporary folders and what they hold
+//   linux_files.h  symbolic links and FIFOs made as the system makes them (the Linux side)
 //   process_footprint.h  what a process holds: its kernel handles and its memory
 //   screenshot.h   pictures of windows as PNG files (png_file.h writes them)
 //   wide_text.h    UTF-16 to the ANSI code page and back
@@ -44,6 +45,7 @@
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
 #include "tests/window/keyboard.h"
+#include "tests/window/linux_files.h"
 #include "tests/window/message_box.h"
 #include "tests/window/process.h"
 #include "tests/window/process_footprint.h"

@@ -1,7 +1,9 @@
 // File > Save Configuration List over files that are more than their bytes: a symbolic link,
 // which must stay a link while the file it points to gets the new list; a file with the hidden
 // or system attribute, which it keeps; a file with the read-only attribute, which is refused and
-// stays as it was; and a file named by its short name, which keeps its own. The links are made
+// stays as it was; a file named by its short name, which keeps its own; a dangling link,
+// through which the file it points to is made where that file's folder exists; and one of two
+// hard links, which parts from the other. The links are made
 // as the system's own: on Linux (Wine's drive Z: shows them as the files they point to) with its
 // ln, on Windows with CreateSymbolicLink.
 #include <windows.h>
@@ -16,45 +18,12 @@
 #include "text/text_field.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
-#include "tests/window/linux_command.h"
 #include "tests/window/wide_text.h"
 #include "tests/window/window_view.h"
 
 namespace {
 
 constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-// Makes folder + linkName a symbolic link to `target`, a path relative to that folder. Under
-// Wine that takes a Linux link: Wine's CreateSymbolicLink reports success but leaves none that
-// Linux sees. Wine gives no handle on the Linux program to wait on, so the wait is for the
-// link itself to show.
-::testing::AssertionResult MakeSymbolicLink(const std::string& folder, const std::string& linkName,
-                                            const std::string& target) {
-    const std::string link = folder + linkName;
-    if (RunningUnderWine()) {
-        std::string unixTarget = target;
-        for (char& c : unixTarget) c = c == '\\' ? '/' : c;
-        const std::string command = "Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + linkName + "\"";
-        if (auto started = StartLinuxCommand(command, folder); !started) return started;
-    } else if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        return ::testing::AssertionFailure() << "could not make the link " << link << " (error " << GetLastError()
-                                             << "; Windows makes links with developer mode or the privilege only)";
-    }
-    if (!WaitUntil([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
-        return ::testing::AssertionFailure() << "the link " << link << " to " << target << " did not appear in "
-                                             << Seconds(kDefaultWaitMs);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Whether `link` still leads to `target`: bytes written into the target read back through it.
-::testing::AssertionResult LeadsTo(const std::string& link, const std::string& target) {
-    const std::string probe = "written into " + target;
-    if (!WriteFileBytes(target, probe)) return ::testing::AssertionFailure() << "could not write " << target;
-    const std::string read = ReadFileBytes(link);
-    if (read == probe) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << link << " no longer leads to " << target << ": it reads \"" << read << "\"";
-}
 
 std::string AttributesText(DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return "(no file)";
@@ -98,12 +67,56 @@ TEST_F(SaveTargetTest, SaveThroughALinkWritesTheFileItPointsToAndKeepsTheLink) {
     EXPECT_TRUE(ReadFileBytes(links + "list.dcf") == expected) << "the link does not show the saved list";
     EXPECT_EQ(FolderEntries(links), Names{"list.dcf"}) << "no temporary file beside the link";
     EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
-    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
 
     // Saved again through the same link, it is still the same.
     ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
     EXPECT_TRUE(ReadFileBytes(targets + "real.dcf") == expected);
-    EXPECT_TRUE(LeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "after the second save";
+}
+
+TEST_F(SaveTargetTest, SaveThroughADanglingLinkMakesTheFileItPointsToWhereItsFolderIs) {
+    const std::string base = MakeTempFolder("save-target-dangling");
+    const std::string links = base + "links\\";
+    const std::string targets = base + "targets\\";
+    ASSERT_TRUE(CreateDirectoryA(links.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(targets.c_str(), nullptr));
+    ASSERT_TRUE(MakeSymbolicLink(links, "list.dcf", "..\\targets\\real.dcf"));
+    ASSERT_TRUE(MakeSymbolicLink(links, "nowhere.dcf", "..\\no-folder\\real.dcf"));
+    ASSERT_NO_FATAL_FAILURE(AddList());
+    const std::string expected = FileImage(list_);
+
+    ASSERT_TRUE(SaveListTo(process_, links + "list.dcf"));
+    const std::string saved = ReadFileBytes(targets + "real.dcf");
+    EXPECT_TRUE(saved == expected) << "the file the link points to was not made with the list: "
+                                   << FirstDifference(saved, expected);
+    EXPECT_EQ(FolderEntries(targets), Names{"real.dcf"}) << "no temporary file beside the file";
+    EXPECT_TRUE(LinkLeadsTo(links + "list.dcf", targets + "real.dcf")) << "the save replaced the link with a file";
+
+    // Where the folder it points into is missing, the link is replaced by the file, as any name.
+    ASSERT_TRUE(SaveListTo(process_, links + "nowhere.dcf"));
+    const std::string replaced = ReadFileBytes(links + "nowhere.dcf");
+    EXPECT_TRUE(replaced == expected) << FirstDifference(replaced, expected);
+    EXPECT_EQ(FolderEntries(links), (Names{"list.dcf", "nowhere.dcf"})) << "no temporary file beside the link";
+    EXPECT_EQ(FolderEntries(base), (Names{"links", "targets"})) << "no folder is made for the link";
+}
+
+// A save makes a new file, so one of two hard links gets the list and the other name keeps the
+// old file, as the README says.
+TEST_F(SaveTargetTest, SaveToOneOfTwoHardLinksLeavesTheOtherWithTheOldFile) {
+    const std::string folder = MakeTempFolder("save-target-hard-link");
+    ASSERT_TRUE(WriteFileBytes(folder + "saved.dcf", old_));
+    ASSERT_TRUE(CreateHardLinkA((folder + "other.dcf").c_str(), (folder + "saved.dcf").c_str(), nullptr))
+        << "error " << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(AddList());
+
+    ASSERT_TRUE(SaveListTo(process_, folder + "saved.dcf"));
+    const std::string expected = FileImage(list_);
+    const std::string saved = ReadFileBytes(folder + "saved.dcf");
+    EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+    const std::string other = ReadFileBytes(folder + "other.dcf");
+    EXPECT_TRUE(other == old_) << "the other name: " << FirstDifference(other, old_);
+    EXPECT_EQ(FolderEntries(folder), (Names{"other.dcf", "saved.dcf"}));
 }
 
 TEST_F(SaveTargetTest, TargetKeepsItsHiddenAndSystemAttributes) {

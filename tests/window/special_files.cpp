@@ -1,8 +1,7 @@
 #include "tests/window/special_files.h"
 
 #include "tests/window/file_bytes.h"
-#include "tests/window/linux_command.h"
-#include "tests/window/wait.h"
+#include "tests/window/linux_files.h"
 #include "tests/window/wide_text.h"
 
 ::testing::AssertionResult MakeFileNamedLikeADevice(const std::string& path) {
@@ -14,18 +13,7 @@
     if (!RunningUnderWine()) {
         return ::testing::AssertionFailure() << "a named pipe in a folder is made on the Linux side, under Wine";
     }
-    if (auto started = StartLinuxCommand("Z:\\usr\\bin\\mkfifo \"" + name + "\"", folder); !started) return started;
-    // GetFileAttributes fails on a pipe under Wine; the folder's listing shows it.
-    const std::string path = folder + name;
-    const bool shown = WaitUntil([&] {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(path.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return false;
-        FindClose(search);
-        return true;
-    });
-    if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the named pipe " << path << " did not appear in " << Seconds(kDefaultWaitMs);
+    return RunLinuxShell(folder, "mkfifo '" + name + "'");
 }
 
 DWORD FileTypeOpened(const std::string& path, DWORD* error) {

@@ -11,8 +11,8 @@
 // Makes an empty file at `path` whose name is a device's (aux.dcf, com1.dcf): written in the long
 // form, which names the file itself and no device.
 [[nodiscard]] ::testing::AssertionResult MakeFileNamedLikeADevice(const std::string& path);
-// Makes folder + name a named pipe with Linux's mkfifo (under Wine only). Wine starts a Linux
-// program but gives no handle to wait on, so the wait is for the pipe itself to show.
+// Makes folder + name a named pipe with Linux's mkfifo (under Wine only), and waits until it is
+// made.
 [[nodiscard]] ::testing::AssertionResult MakeNamedPipe(const std::string& folder, const std::string& name);
 // What opening `path` for reading gives this program: the handle's GetFileType, or
 // FILE_TYPE_UNKNOWN with the open's error in *error. The handle is closed again at once.

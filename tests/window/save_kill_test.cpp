@@ -1,0 +1,164 @@
+// A save ended at any instant: vornak.exe is killed (TerminateProcess, as a crash or a user's
+// task manager ends it) at instants spread over the whole save, from the press of OK in the
+// Save dialog to well after the new file took the old one's name, and at the moments the new
+// file shows beside the target and the target changes. In every case the target must be the
+// old file or the new one, byte for byte, and nothing else may be left in its folder.
+// VORNAK_SAVE_KILLS=N runs N kills at random instants instead of the spread (a longer round).
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "res/resource.h"
+#include "tests/support/config_records.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Enough records that writing them takes a while, so that kills land inside the write too.
+constexpr int kNewRecords = 3000;
+constexpr int kSpreadKills = 24;
+
+// When, after OK, the program is ended.
+enum class KillAt { Delay, TemporaryShows, TargetChanges };
+
+struct Tally {
+    int oldFile = 0;
+    int newFile = 0;
+    int torn = 0;
+    int missing = 0;
+    int stray = 0;
+};
+
+bool TemporaryShows(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "~vnk*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+class SaveKillTest : public VornakTest {
+protected:
+    void SetUp() override {}  // each case starts its own vornak.exe
+
+    // Starts vornak.exe on the new list, presses OK in Save for the target and ends the program
+    // as `at` says; then checks what the folder holds. `took`, when given, gets how long the save
+    // took when it was not killed (delay < 0).
+    void RunCase(KillAt at, std::chrono::microseconds delay, Tally* tally, std::chrono::microseconds* took = nullptr) {
+        ASSERT_TRUE(WriteFileBytes(target_, old_));
+        StartOptions options;
+        options.arguments = "\"" + source_ + "\"";
+        ASSERT_TRUE(Start(options));
+        ASSERT_TRUE(WaitUntil([&] { return ComboCount(Control(IDC_CONFIG_COMBO)) == kNewRecords; }))
+            << "the new list did not load";
+        PostMenuCommand(Main(), IDM_SAVE_LIST);
+        Clock::time_point pressed;
+        ASSERT_TRUE(AnswerFileDialog(Pid(), kSaveDialogTitle, target_.c_str(), kDefaultWaitMs, &pressed));
+        if (took) {
+            ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kSavedText));
+            *took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - pressed);
+        } else {
+            // A tight poll, so that the kill follows the moment as closely as this side can see it.
+            const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+            for (;;) {
+                const Clock::time_point now = Clock::now();
+                if (now > giveUp) break;
+                if (at == KillAt::Delay && now - pressed >= delay) break;
+                if (at == KillAt::TemporaryShows && TemporaryShows(folder_)) break;
+                if (at == KillAt::TargetChanges && ReadFileBytes(target_) != old_) break;
+            }
+            TerminateProcess(process_.info.hProcess, 9);
+        }
+        StopVornak(process_);
+
+        bool exists = false;
+        const std::string left = ReadFileBytes(target_, &exists);
+        const Names entries = FolderEntries(folder_);
+        if (!exists) {
+            ++tally->missing;
+        } else if (left == old_) {
+            ++tally->oldFile;
+        } else if (left == new_) {
+            ++tally->newFile;
+        } else {
+            ++tally->torn;
+        }
+        if (entries != Names{"t.dcf"} && entries != Names{}) ++tally->stray;
+        EXPECT_TRUE(exists && (left == old_ || left == new_))
+            << "after a kill " << delay.count() << " us after OK the target is "
+            << (exists ? "neither file: " + FirstDifference(left, new_) : std::string("gone"));
+        EXPECT_EQ(entries, Names{"t.dcf"}) << "after a kill " << delay.count() << " us after OK";
+        // The next case starts from the old file alone.
+        for (const std::string& entry : entries) DeleteFileA((folder_ + entry).c_str());
+    }
+
+    void Report(const char* round, int kills, const Tally& tally) const {
+        std::printf("save kill round (%s): %d kills: old %d, new %d, torn %d, missing %d, stray %d\n", round, kills,
+                    tally.oldFile, tally.newFile, tally.torn, tally.missing, tally.stray);
+    }
+
+    void MakeFiles() {
+        const std::string base = MakeTempFolder("save-kill");
+        folder_ = base + "target\\";
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        target_ = folder_ + "t.dcf";
+        source_ = base + "new.dcf";
+        std::vector<ConfigRecord> records;
+        for (int i = 0; i < kNewRecords; ++i) records.push_back(MakeRecord("Kept " + std::to_string(100000 + i), i % 97));
+        new_ = FileImage(records);
+        ASSERT_TRUE(WriteFileBytes(source_, new_));
+    }
+
+    std::string folder_;
+    std::string target_;
+    std::string source_;
+    std::string new_;
+    const std::string old_ = FileImage({MakeRecord("Old", 7)});
+};
+
+TEST_F(SaveKillTest, KillAtAnyInstantLeavesTheOldOrTheNewFileWholeAndNothingElse) {
+    ASSERT_NO_FATAL_FAILURE(MakeFiles());
+    Tally unkilled;
+    std::chrono::microseconds span{};
+    ASSERT_NO_FATAL_FAILURE(RunCase(KillAt::Delay, {}, &unkilled, &span));
+    ASSERT_EQ(unkilled.newFile, 1) << "the save itself failed";
+    std::printf("save kill round: an unkilled save took %lld us from OK to its notice\n",
+                static_cast<long long>(span.count()));
+
+    Tally tally;
+    int kills = 0;
+    const char* requested = std::getenv("VORNAK_SAVE_KILLS");
+    if (requested && std::atoi(requested) > 0) {
+        std::mt19937 random(static_cast<unsigned>(GetTickCount()));
+        std::uniform_int_distribution<long long> instant(0, span.count() * 5 / 4);
+        for (kills = 0; kills < std::atoi(requested) && !HasFatalFailure(); ++kills) {
+            RunCase(KillAt::Delay, std::chrono::microseconds(instant(random)), &tally);
+        }
+        Report("random", kills, tally);
+    } else {
+        // Evenly from OK to a quarter past the save's end, and at the two moments seen.
+        for (int i = 0; i < kSpreadKills && !HasFatalFailure(); ++i, ++kills) {
+            RunCase(KillAt::Delay, span * 5 / 4 * i / (kSpreadKills - 1), &tally);
+        }
+        for (KillAt at : {KillAt::TemporaryShows, KillAt::TargetChanges}) {
+            for (int i = 0; i < 3 && !HasFatalFailure(); ++i, ++kills) RunCase(at, {}, &tally);
+        }
+        Report("spread", kills, tally);
+        // The kills reached both sides of the rename.
+        EXPECT_GT(tally.oldFile, 0) << "no kill landed before the new file took the name";
+        EXPECT_GT(tally.newFile, 0) << "no kill landed after the new file took the name";
+    }
+    EXPECT_EQ(tally.torn + tally.missing + tally.stray, 0);
+}
+
+}  // namespace
