@@ -54,7 +54,7 @@ cmake --build "$out/win" -j "$jobs"
 run_ctest "$out/win"
 figures "$out/win" '^leak guard:'
 
-step "release package: two builds in two folders give the same bytes"
+step "release package and setup: two builds in two folders give the same bytes"
 # The second build is from a copy of the checkout, so neither the source nor the build folder
 # may reach the package; both take their time stamps from the one commit.
 (
@@ -71,6 +71,9 @@ step "release package: two builds in two folders give the same bytes"
   cmp "$first/bin/vornak.exe" "$second/bin/vornak.exe"
   cmp "$first/$package" "$second/$package"
   python3 "$root/tests/release/check_package.py" "$first/$package"
+  setup=$(cd "$first" && echo vornak-*-setup.exe)
+  cmp "$first/$setup" "$second/$setup"
+  python3 "$root/tests/release/check_setup.py" "$first/$setup" "$first/$package"
 )
 
 # Every CTest test of the four trees (a failure has stopped the script before this line).
