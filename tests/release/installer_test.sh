@@ -57,11 +57,12 @@ registry_text() {
       /^\[/ { skip = 0; for (i = 1; i <= n; i++) if (index($0, "[" prefixes[i]) == 1) skip = 1 }
       !skip'
 }
-# Wine rewrites its devices' and display's keys whenever a desktop or a device comes up, and
-# keeps system parameters a program changes for the session under its own key; they are no
-# key of a program's.
+# Wine rewrites its devices', display's and network cards' keys whenever a desktop or a device
+# comes up, and keeps system parameters a program changes for the session under its own key;
+# they are no key of a program's.
 wine_own_keys='HKEY_CURRENT_USER\Software\Wine\Temporary System Parameters\|HKEY_LOCAL_MACHINE\HARDWARE\|HKEY_LOCAL_MACHINE\System\CurrentControlSet\Enum\'
 wine_own_keys+='|HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\'
+wine_own_keys+='|HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\NetworkCards\'
 for key in Class DeviceClasses Video ServiceCurrent; do
   wine_own_keys+="|HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\$key"
 done
