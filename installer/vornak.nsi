@@ -15,6 +15,8 @@ SetDateSave off
 SetCompressor /SOLID lzma
 
 !define PROGID "Vornak.Configuration"
+; The document icon's resource ID in vornak.exe, from the program's own resource header.
+!searchparse /file "${__FILEDIR__}/../res/resource.h" "#define IDI_DOCUMENT    " DOCUMENT_ICON_ID
 !define CLASSES "Software\Classes"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vornak"
 !define SHCNE_ASSOCCHANGED 0x08000000
@@ -82,7 +84,7 @@ Section "Vornak"
   CreateShortcut "$SMPROGRAMS\Vornak.lnk" "$INSTDIR\vornak.exe"
 
   WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Vornak configuration list"
-  WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" '"$INSTDIR\vornak.exe",0'
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" '"$INSTDIR\vornak.exe",-${DOCUMENT_ICON_ID}'
   WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\vornak.exe" "%1"'
   WriteRegStr HKCU "${CLASSES}\.dcf" "" "${PROGID}"
   WriteRegStr HKCU "${CLASSES}\.dcf\OpenWithProgids" "${PROGID}" ""

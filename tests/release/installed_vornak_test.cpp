@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
+#include "res/resource.h"
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
@@ -184,7 +185,12 @@ TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
     // The document type.
     ExpectNames(ReadKey(HKEY_CURRENT_USER, progId), {L""}, {L"DefaultIcon", L"shell"}, "the ProgID");
     ExpectText(HKEY_CURRENT_USER, progId, nullptr, L"Vornak configuration list");
-    ExpectText(HKEY_CURRENT_USER, progId + L"\\DefaultIcon", nullptr, Quoted(exe) + L",0");
+    // The document icon by its resource ID, which the shell finds in the installed program.
+    ExpectText(HKEY_CURRENT_USER, progId + L"\\DefaultIcon", nullptr,
+               Quoted(exe) + L",-" + std::to_wstring(IDI_DOCUMENT));
+    HICON large = nullptr;
+    EXPECT_EQ(ExtractIconExW(exe.c_str(), -IDI_DOCUMENT, &large, nullptr, 1), 1u) << "no document icon in vornak.exe";
+    if (large) DestroyIcon(large);
     ExpectNames(ReadKey(HKEY_CURRENT_USER, progId + L"\\shell"), {}, {L"open"}, "the ProgID's verbs");
     ExpectText(HKEY_CURRENT_USER, progId + L"\\shell\\open\\command", nullptr, Quoted(exe) + L" \"%1\"");
     ExpectText(HKEY_CURRENT_USER, classes + L".dcf", nullptr, kProgId);
