@@ -1,8 +1,9 @@
 ; Vornak's per-user installer: the program in the user's own Programs folder, a Start menu
 ; shortcut, an Uninstall entry and the ".dcf" document type, all in the user's profile and HKCU,
 ; so no administrator is asked for. The program itself reads no settings and writes no keys.
-;   makensis -DVERSION=1.0.0 -DEXE=vornak.exe -DREADME=README.md -DLICENSE=LICENSE
-;            -DICON=vornak.ico -DOUTFILE=vornak-1.0.0-setup.exe installer/vornak.nsi
+;   makensis -DVERSION=1.0.0 -DEXE=.../vornak.exe -DREADME=.../README.md -DLICENSE=.../LICENSE
+;            -DICON=.../vornak.ico -DOUTFILE=.../vornak-1.0.0-setup.exe installer/vornak.nsi
+; with absolute paths (makensis works in this script's folder); scripts/release.sh does that.
 ; The same inputs give the same bytes: no file dates are stored.
 
 !ifndef VERSION | EXE | README | LICENSE | ICON | OUTFILE
@@ -15,14 +16,16 @@ SetDateSave off
 SetCompressor /SOLID lzma
 
 !define PROGID "Vornak.Configuration"
-; The document icon's resource ID in vornak.exe, from the program's own resource header.
-!searchparse /file "${__FILEDIR__}/../res/resource.h" "#define IDI_DOCUMENT    " DOCUMENT_ICON_ID
+; The document icon's resource ID in vornak.exe, from the program's own resource header
+; (makensis reads files from the folder of this script).
+!searchparse /file "../res/resource.h" "#define IDI_DOCUMENT    " DOCUMENT_ICON_ID
 !define CLASSES "Software\Classes"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vornak"
 !define SHCNE_ASSOCCHANGED 0x08000000
 !define SHCNF_IDLIST 0
-; Exit code of a setup that changed nothing because Vornak runs or a file could not be written.
-!define NOTHING_CHANGED 2
+; Exit code of a setup that stopped: because Vornak runs (then before it changed anything), or
+; because a file could not be written.
+!define SETUP_STOPPED 2
 
 Name "Vornak ${VERSION}"
 OutFile "${OUTFILE}"
@@ -58,14 +61,14 @@ UninstPage instfiles
   Goto vornak_closed
   vornak_runs:
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Vornak is running. Close Vornak, then press Retry." /SD IDCANCEL IDRETRY retry_closed
-  SetErrorLevel ${NOTHING_CHANGED}
+  SetErrorLevel ${SETUP_STOPPED}
   Abort "Vornak is running; nothing was changed."
   vornak_closed:
 !macroend
 
 !macro StopIfErrors what
   IfErrors 0 +3
-  SetErrorLevel ${NOTHING_CHANGED}
+  SetErrorLevel ${SETUP_STOPPED}
   Abort "Could not write ${what}."
 !macroend
 
