@@ -5,6 +5,8 @@
 #define IDD_ABOUT       102
 #define IDD_ADD_CONFIG  103
 #define IDI_APP         105
+// The icon the setup registers for ".dcf" files (by this ID, as "vornak.exe",-106).
+#define IDI_DOCUMENT    106
 #define IDR_MAIN_MENU   108
 
 // Rows 1 to 6 of each column.

@@ -6,10 +6,11 @@ set -euo pipefail
 # strace watches the system calls of a save (tests/save).
 # gcc-multilib, libc6-dev-i386 and lib32stdc++-12-dev let clang build the i386 sanitizer tree
 # (clang -m32); its i386 sanitizer and libFuzzer runtimes come with libclang-rt-14-dev.
+# nsis builds the per-user setup; the release check reads the setup's contents with p7zip's 7z.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev
           gcc-multilib libc6-dev-i386 lib32stdc++-12-dev
           g++-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb python3 locales git
-          strace)
+          strace nsis p7zip-full)
 # The window tests also run under these locales (Japanese: ANSI code page 932, Russian: 1251).
 test_locales=(ja_JP.UTF-8 ru_RU.UTF-8)
 

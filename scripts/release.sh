@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release package vornak-<version>-win32.zip: vornak.exe, README.md, LICENSE and the
-# file format description. The same commit gives the same bytes in any folder.
+# Builds the release: the package vornak-<version>-win32.zip (vornak.exe, README.md, LICENSE and
+# the file format description) and beside it the per-user setup vornak-<version>-setup.exe
+# (installer/vornak.nsi, carrying the same vornak.exe, README.md and LICENSE). The same commit
+# gives the same bytes of both in any folder.
 #   scripts/release.sh [BUILD_DIR]    (default: release/ under $VORNAK_BUILD_DIR, itself build/)
 # The version is the project() VERSION in CMakeLists.txt, which also feeds the version resource.
 set -euo pipefail
@@ -50,7 +52,15 @@ python3 "$root/scripts/release-zip.py" "$zip" \
   "docs/file-format.md=$root/docs/file-format.md" \
   "docs/main-window.png=$root/docs/main-window.png"
 
+# makensis stores no file dates (SetDateSave off) and no paths of the building machine.
+setup="$dir/vornak-$version-setup.exe"
+rm -f "$dir"/vornak-*-setup.exe
+makensis -V2 "-DVERSION=$version" "-DEXE=$exe" "-DREADME=$root/README.md" "-DLICENSE=$root/LICENSE" \
+  "-DICON=$root/res/vornak.ico" "-DOUTFILE=$setup" "$root/installer/vornak.nsi"
+
 describe() { printf '%-28s %9d bytes  SHA-256 %s\n' "$(basename "$1")" "$(wc -c <"$1")" "$(sha256sum "$1" | cut -d' ' -f1)"; }
 echo "release package: $zip"
+echo "release setup:   $setup"
 describe "$zip"
+describe "$setup"
 describe "$exe"

@@ -64,6 +64,9 @@ stage_release() {
   cmp "$first/bin/vornak.exe" "$second/bin/vornak.exe"
   cmp "$first/$package" "$second/$package"
   python3 "$root/tests/release/check_package.py" "$first/$package"
+  setup=$(cd "$first" && echo vornak-*-setup.exe)
+  cmp "$first/$setup" "$second/$setup"
+  python3 "$root/tests/release/check_setup.py" "$first/$setup" "$first/$package"
 }
 
 # name, title, and the figures its summary shows (lines the tests print; ctest shows a passing
@@ -74,7 +77,7 @@ declare -A title=(
   [sanitize]="native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzer"
   [sanitize32]="the same, built for i386: 32-bit sizes and the file-format fuzzer in the program's word size"
   [win]="32-bit Windows build and tests under Wine"
-  [release]="release package: two builds in two folders give the same bytes"
+  [release]="release package and setup: two builds in two folders give the same bytes"
 )
 declare -A figures=([sanitize]='^[0-9]+-bit fuzz run:' [sanitize32]='^[0-9]+-bit fuzz run:' [win]='^leak guard:')
 

@@ -1,0 +1,370 @@
+// Checks of what the per-user setup made, run by installer_test.sh between its steps, each
+// alone (--gtest_filter): the keys and files a silent install leaves, a document opened by the
+// shell through the registered type, the interactive setup's refusal while Vornak runs, and the
+// end of the uninstaller's copy of itself. The values come from the environment the script sets:
+//   VORNAK_INSTALLED_VERSION  the version the Uninstall entry must name
+//   VORNAK_INSTALLED_EXE      the program file (beside this one) the setup carried as vornak.exe
+//   VORNAK_DOCUMENT_FOLDER    where the shell test writes its document (Windows path)
+//   VORNAK_SETUP              the setup program the interactive test runs (Windows path)
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_record.h"
+#include "res/resource.h"
+#include "tests/support/config_records.h"
+#include "tests/window/harness.h"
+#include "tests/window/window_view.h"
+#include "tests/window/wide_text.h"
+
+namespace {
+
+const wchar_t kClasses[] = L"Software\\Classes\\";
+const wchar_t kProgId[] = L"Vornak.Configuration";
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vornak";
+const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The uninstaller runs from a copy of itself in TEMP, so that it can remove its own file.
+const wchar_t kUninstallerCopy[] = L"Un.exe";
+
+std::string Environment(const char* name) {
+    char value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+std::wstring KnownFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::wstring();
+    return path;
+}
+
+std::wstring InstallFolder() { return KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Vornak"; }
+
+// One registry value as read: its type and its data (a string's without its terminator).
+struct RegistryValue {
+    bool exists = false;
+    DWORD type = REG_NONE;
+    std::wstring text;
+    DWORD number = 0;
+};
+
+RegistryValue ReadValue(HKEY root, const std::wstring& key, const wchar_t* name) {
+    RegistryValue value;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return value;
+    BYTE data[2048] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    if (RegQueryValueExW(opened, name, nullptr, &value.type, data, &size) == ERROR_SUCCESS) {
+        value.exists = true;
+        if (value.type == REG_SZ) {
+            value.text.assign(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
+            while (!value.text.empty() && value.text.back() == L'\0') value.text.pop_back();
+        } else if (value.type == REG_DWORD && size == sizeof(DWORD)) {
+            value.number = *reinterpret_cast<const DWORD*>(data);
+        }
+    }
+    RegCloseKey(opened);
+    return value;
+}
+
+// The names of a key's values and of its subkeys, each list in the order the registry gives.
+struct KeyContents {
+    bool exists = false;
+    std::vector<std::wstring> values, subkeys;
+};
+
+KeyContents ReadKey(HKEY root, const std::wstring& key) {
+    KeyContents contents;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return contents;
+    contents.exists = true;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = static_cast<DWORD>(std::size(name));
+        if (RegEnumValueW(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        contents.values.emplace_back(name, length);
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD length = static_cast<DWORD>(std::size(name));
+        if (RegEnumKeyExW(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        contents.subkeys.emplace_back(name, length);
+    }
+    RegCloseKey(opened);
+    return contents;
+}
+
+std::string Describe(const std::vector<std::wstring>& names) {
+    std::string text;
+    for (const std::wstring& name : names) text += (text.empty() ? "\"" : ", \"") + Narrow(name.c_str(), -1) + "\"";
+    return "{" + text + "}";
+}
+
+void ExpectText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& expected) {
+    const RegistryValue value = ReadValue(root, key, name);
+    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name ? name : L"(default)", -1) + "\"";
+    ASSERT_TRUE(value.exists) << "no " << where;
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << where << " is no string";
+    EXPECT_EQ(Narrow(value.text.c_str(), -1), Narrow(expected.c_str(), -1)) << where;
+}
+
+void ExpectNumber(HKEY root, const std::wstring& key, const wchar_t* name, DWORD expected) {
+    const RegistryValue value = ReadValue(root, key, name);
+    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name, -1) + "\"";
+    ASSERT_TRUE(value.exists) << "no " << where;
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << where << " is no DWORD";
+    EXPECT_EQ(value.number, expected) << where;
+}
+
+void ExpectNames(const KeyContents& key, const std::vector<std::wstring>& values,
+                 const std::vector<std::wstring>& subkeys, const char* which) {
+    ASSERT_TRUE(key.exists) << "no key " << which;
+    EXPECT_EQ(Describe(key.values), Describe(values)) << "the values of " << which;
+    EXPECT_EQ(Describe(key.subkeys), Describe(subkeys)) << "the subkeys of " << which;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::uint64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The file a shell link points to, read through the shell's own IShellLink.
+std::wstring ShortcutTarget(const std::wstring& link) {
+    std::wstring target;
+    const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    IShellLinkW* shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
+                target = path;
+            }
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    if (initialised) CoUninitialize();
+    return target;
+}
+
+TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    const std::string carried = Environment("VORNAK_INSTALLED_EXE");
+    ASSERT_FALSE(version.empty() || carried.empty()) << "set VORNAK_INSTALLED_VERSION and VORNAK_INSTALLED_EXE";
+    const std::wstring folder = InstallFolder();
+    const std::wstring exe = folder + L"\\vornak.exe";
+    const std::wstring uninstaller = folder + L"\\uninstall.exe";
+    const std::wstring classes = kClasses;
+    const std::wstring progId = classes + kProgId;
+
+    // The files: the program as the setup carried it, byte for byte, and the uninstaller.
+    bool exists = false;
+    const std::string installed = ReadFileBytes(exe, &exists);
+    ASSERT_TRUE(exists) << "no " << Narrow(exe.c_str(), -1);
+    EXPECT_TRUE(installed == ReadFileBytes(TestProgramFolder() + carried))
+        << Narrow(exe.c_str(), -1) << " is not the " << carried << " the setup carried";
+    EXPECT_NE(GetFileAttributesW(uninstaller.c_str()), INVALID_FILE_ATTRIBUTES) << "no uninstall.exe";
+
+    const std::wstring shortcut =
+        KnownFolder(CSIDL_PROGRAMS) + L"\\Vornak.lnk";
+    EXPECT_EQ(Narrow(ShortcutTarget(shortcut).c_str(), -1), Narrow(exe.c_str(), -1))
+        << "the Start menu shortcut " << Narrow(shortcut.c_str(), -1);
+
+    // The document type.
+    ExpectNames(ReadKey(HKEY_CURRENT_USER, progId), {L""}, {L"DefaultIcon", L"shell"}, "the ProgID");
+    ExpectText(HKEY_CURRENT_USER, progId, nullptr, L"Vornak configuration list");
+    // The document icon by its resource ID, which the shell finds in the installed program.
+    ExpectText(HKEY_CURRENT_USER, progId + L"\\DefaultIcon", nullptr,
+               Quoted(exe) + L",-" + std::to_wstring(IDI_DOCUMENT));
+    HICON large = nullptr;
+    EXPECT_EQ(ExtractIconExW(exe.c_str(), -IDI_DOCUMENT, &large, nullptr, 1), 1u) << "no document icon in vornak.exe";
+    if (large) DestroyIcon(large);
+    ExpectNames(ReadKey(HKEY_CURRENT_USER, progId + L"\\shell"), {}, {L"open"}, "the ProgID's verbs");
+    ExpectText(HKEY_CURRENT_USER, progId + L"\\shell\\open\\command", nullptr, Quoted(exe) + L" \"%1\"");
+    ExpectText(HKEY_CURRENT_USER, classes + L".dcf", nullptr, kProgId);
+    ExpectText(HKEY_CURRENT_USER, classes + L".dcf\\OpenWithProgids", kProgId, L"");
+
+    // The Uninstall entry, one of its name, with the values Windows' Apps list shows and runs.
+    ExpectNames(ReadKey(HKEY_CURRENT_USER, kUninstallKey),
+                {L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize", L"InstallLocation", L"NoModify",
+                 L"NoRepair", L"QuietUninstallString", L"UninstallString"},
+                {}, "the Uninstall entry");
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayName", L"Vornak");
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", Widen(version));
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayIcon", Quoted(exe) + L",0");
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", folder);
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString", Quoted(uninstaller));
+    ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString", Quoted(uninstaller) + L" /S");
+    ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"NoModify", 1);
+    ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"NoRepair", 1);
+    // In KiB: the files the setup carries (the uninstaller it writes is not counted), each
+    // rounded up to a whole KiB.
+    std::uint64_t kib = 0;
+    for (const wchar_t* name : {L"\\vornak.exe", L"\\README.md", L"\\LICENSE"}) kib += (FileSize(folder + name) + 1023) / 1024;
+    ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"EstimatedSize", static_cast<DWORD>(kib));
+    int entries = 0;
+    for (const std::wstring& entry : ReadKey(HKEY_CURRENT_USER, kUninstallRoot).subkeys) {
+        if (ReadValue(HKEY_CURRENT_USER, std::wstring(kUninstallRoot) + L"\\" + entry, L"DisplayName").text == L"Vornak") ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "Uninstall entries named Vornak";
+}
+
+BOOL CALLBACK TakeVornakWindow(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || ClassNameOf(window) != "#32770" || CaptionOf(window) != "Vornak") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The main window of a Vornak that this program did not start, or null.
+HWND FindAnyVornak() {
+    HWND found = nullptr;
+    EnumWindows(TakeVornakWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST(ShellOpen, DocumentOpensInVornakWithItsFirstConfigurationSelected) {
+    const std::string folder = Environment("VORNAK_DOCUMENT_FOLDER");
+    ASSERT_FALSE(folder.empty()) << "set VORNAK_DOCUMENT_FOLDER";
+    ASSERT_EQ(FindAnyVornak(), nullptr) << "a Vornak runs already";
+    // A space and a letter beyond ASCII in the name, as a player's file may have them.
+    const std::wstring document = Widen(folder) + L"\\Abend der W\u00fcrfel.dcf";
+    const ConfigRecord first = MakeRecord("Sword and board", 3);
+    const std::vector<ConfigRecord> records = {first, MakeRecord("Aardvark", 4), MakeRecord("zombie horde", 5)};
+    ASSERT_TRUE(WriteFileBytes(document, FileImage(records)));
+
+    // What a double-click does: the shell's "start" finds the program by the file's type.
+    // Its output goes nowhere, so the Vornak it starts holds none of this program's outputs open
+    // (under Wine, the pipe of the test run, which then would not end before Vornak does).
+    std::wstring commandLine = L"cmd.exe /c start \"\" " + Quoted(document);
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE nowhere = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nowhere, INVALID_HANDLE_VALUE) << "could not open NUL";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere;
+    PROCESS_INFORMATION start = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &start);
+    const DWORD startError = GetLastError();
+    CloseHandle(nowhere);
+    ASSERT_TRUE(started) << "could not run start (error " << startError << ")";
+    // With no program for the type, start waits on a message box; so it is given a while only.
+    const bool returned = WaitForSingleObject(start.hProcess, kDefaultWaitMs) == WAIT_OBJECT_0;
+    if (!returned) TerminateProcess(start.hProcess, 1);
+    DWORD code = 0;
+    GetExitCodeProcess(start.hProcess, &code);
+    CloseHandle(start.hProcess);
+    CloseHandle(start.hThread);
+    ASSERT_TRUE(returned) << "start did not return within " << Seconds(kDefaultWaitMs)
+                          << ": no program opens .dcf files";
+    EXPECT_EQ(code, 0u) << "start's exit code";
+
+    HWND vornak = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (vornak = FindAnyVornak()) != nullptr; }))
+        << "no Vornak window came for " << Narrow(document.c_str(), -1);
+    ASSERT_TRUE(WaitForConfigCount(vornak, 3));
+    EXPECT_EQ(ConfigNames(vornak), (Names{"Aardvark", "Sword and board", "zombie horde"}));
+    EXPECT_EQ(SelectedConfigName(vornak), "Sword and board") << "the file's first configuration is selected";
+    EXPECT_EQ(DescribeRows(ReadRowsView(vornak)), DescribeRows(RowsOf(first))) << "and its rows are shown";
+    // Vornak stays open: the setup run next must find it running.
+}
+
+// Closes the Vornak the shell opened, as its close box does, and waits until it has ended.
+TEST(ShellOpen, OpenedVornakCloses) {
+    HWND vornak = FindAnyVornak();
+    ASSERT_NE(vornak, nullptr) << "no Vornak runs";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(vornak, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    ASSERT_NE(process, nullptr) << "could not open process " << pid;
+    PostMessageW(vornak, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(process, kDefaultWaitMs) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    EXPECT_TRUE(ended) << "Vornak still runs " << Seconds(kDefaultWaitMs) << " after WM_CLOSE";
+}
+
+// The interactive setup, started while Vornak runs, says to close Vornak before it writes
+// anything; cancelled there, it ends with a failure code.
+TEST(InteractiveSetup, AsksToCloseRunningVornak) {
+    const std::string setup = Environment("VORNAK_SETUP");
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    ASSERT_FALSE(setup.empty() || version.empty()) << "set VORNAK_SETUP and VORNAK_INSTALLED_VERSION";
+    ASSERT_NE(FindAnyVornak(), nullptr) << "Vornak must run for this test";
+    std::string commandLine = "\"" + setup + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        << "could not start " << setup << " (error " << GetLastError() << ")";
+    const DWORD pid = info.dwProcessId;
+    struct Ender {
+        PROCESS_INFORMATION& info;
+        ~Ender() {
+            if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 1);
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+    } ender{info};
+
+    // Its caption goes on with the page's name: "Vornak 1.0.1 Setup: Installation Folder".
+    const std::string caption = "Vornak " + version + " Setup";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(pid, false)) {
+            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
+        }
+        return wizard != nullptr;
+    })) << "no window \"" << caption << "\" came";
+    // The folder page comes first; its default button installs.
+    ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Install"; }))
+        << "the setup's button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
+    PostButtonClick(wizard, IDOK);
+    MessageBoxSeen seen;
+    ASSERT_TRUE(AnswerMessageBox(pid, IDCANCEL, &seen));
+    EXPECT_EQ(seen.text, "Vornak is running. Close Vornak, then press Retry.");
+    EXPECT_TRUE(seen.hasCancel);
+    // Cancelled there, the setup has stopped: it can only be left, by its Cancel button.
+    HWND next = GetDlgItem(wizard, IDOK);
+    HWND cancel = GetDlgItem(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(next) && IsWindowEnabled(cancel); }))
+        << "the setup's buttons: \"" << ReadText(next) << "\" " << (IsWindowEnabled(next) ? "enabled" : "disabled")
+        << ", \"" << ReadText(cancel) << "\" " << (IsWindowEnabled(cancel) ? "enabled" : "disabled");
+    PostButtonClick(wizard, IDCANCEL);
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, kDefaultWaitMs), WAIT_OBJECT_0) << "the setup did not end";
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 2u) << "the setup's exit code";
+}
+
+// Waits until the uninstaller's copy of itself has ended: uninstall.exe returns at once.
+TEST(Uninstaller, CopyInTempHasEnded) {
+    auto copyRuns = [] {
+        bool found = false;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return true;
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+            found = lstrcmpiW(entry.szExeFile, kUninstallerCopy) == 0;
+        }
+        CloseHandle(snapshot);
+        return found;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !copyRuns(); })) << "the uninstaller still runs";
+}
+
+}  // namespace
