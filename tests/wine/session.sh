@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One Wine session for one test run: its own WINEPREFIX, its own Xvfb display and a wineserver
 # kept up between the test programs. `session.sh start DIR` leaves DIR/env for wine-exec.sh;
-# `session.sh stop DIR` ends exactly the wineserver and Xvfb that start began.
+# `session.sh stop DIR` ends exactly the wineserver and Xvfb that start began, and removes the
+# prefix (VORNAK_KEEP_WINE_PREFIX=1 keeps it).
 # Settings may follow DIR: `session.sh start DIR LOCALE` runs every program of the session under
 # that Unix locale (Wine takes the ANSI code page from it), when the machine has it;
 # `session.sh start DIR dpi=120` lays the session's windows out at that many dots per inch
@@ -128,6 +129,9 @@ REG
   ;;
 stop)
   stop_session
+  # A prefix holds its own copy of Wine's system files, 1.3 GB, and a run starts a dozen
+  # sessions: each goes when its session ends, unless it is asked to stay for a look inside.
+  [[ -n ${VORNAK_KEEP_WINE_PREFIX:-} ]] || rm -rf "$dir/prefix"
   ;;
 *)
   echo "$usage" >&2
