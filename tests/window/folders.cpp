@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/window/linux_files.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -47,6 +48,11 @@ std::string MakeTempFolder(const char* name) {
     CreateDirectoryA(root.c_str(), nullptr);
     const std::string folder = root + name + "\\";
     RemoveFolderTree(folder);
+    // A dangling link or a pipe that an earlier run left in a kept session is not seen by Win32
+    // under Wine, so the folder stays; the Linux side removes it.
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES && RunningUnderWine()) {
+        EXPECT_TRUE(RunLinuxShell(root, std::string("rm -rf '") + name + "'"));
+    }
     if (!CreateDirectoryA(folder.c_str(), nullptr)) {
         ADD_FAILURE() << "could not create the folder " << folder << " (error " << GetLastError() << ")";
     }
