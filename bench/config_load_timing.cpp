@@ -9,8 +9,6 @@
 // Ends with 1 when the main window's refill takes more than twice the bare list box's: whatever
 // the window adds to each message the list box gets shows there, on a busy machine too.
 #include <windows.h>
-#include <commctrl.h>
-#include <objbase.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -24,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "bench/live_window.h"
 #include "config/config_codec.h"
 #include "config/config_combo_fill.h"
 #include "config/config_window.h"
@@ -184,11 +182,7 @@ bool TimeRound(const char* path, HWND window, HWND combo, HWND mainWindow, Figur
 }  // namespace
 
 int main() {
-    // As WinMain sets the program up.
-    appInstance = GetModuleHandleA(nullptr);
-    InitCommonControls();
-    CoInitialize(nullptr);
-    HWND mainWindow = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    HWND mainWindow = MakeLiveMainWindow();
     if (!mainWindow) {
         std::fprintf(stderr, "could not make the main window\n");
         return 1;
@@ -250,7 +244,6 @@ int main() {
     }
     DeleteFileA(path);
     DestroyWindow(window);
-    DestroyWindow(mainWindow);
-    CoUninitialize();
+    EndLiveMainWindow(mainWindow);
     return failures == 0 ? 0 : 1;
 }

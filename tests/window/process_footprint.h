@@ -19,5 +19,9 @@ struct HandleCensus {
 HandleCensus CountHandles(HANDLE process, DWORD processId);
 // Memory the process has committed for itself, in bytes; 0 when it cannot be read.
 SIZE_T PrivateBytes(HANDLE process);
+// The process's threads, -1 when they cannot be counted. COM answers calls from other processes
+// on threads of its own, which end a while after the calls stop: memory measured before they
+// have ended counts their stacks.
+int CountThreads(DWORD processId);
 // The kinds of handle `after` holds more of than `before`, with how many more.
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);
