@@ -53,6 +53,7 @@ cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/tool
 cmake --build "$out/win" -j "$jobs"
 run_ctest "$out/win"
 figures "$out/win" '^leak guard:'
+figures "$out/win" '^(load timing|accessible names):'
 
 step "release package: two builds in two folders give the same bytes"
 # The second build is from a copy of the checkout, so neither the source nor the build folder
