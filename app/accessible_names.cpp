@@ -3,7 +3,6 @@
 // oleacc.h needs the types of windows.h.
 #include <oleacc.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "res/resource.h"
@@ -173,37 +172,58 @@ private:
     const wchar_t* name;    // one of the constant names above
 };
 
-// The answer to WM_GETOBJECT for the client object: the standard object under the control's
-// name, handed over by LresultFromObject (which keeps its own reference until the asking
-// program takes the object). 0 when any step fails, so the control answers for itself.
-LRESULT NamedClientObject(HWND control, WPARAM flags, const wchar_t* name) {
-    IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
-        !standard) {
-        return 0;
-    }
-    NamedAccessible* named = new (std::nothrow) NamedAccessible(standard, name);
-    if (!named) {
-        standard->Release();
-        return 0;
-    }
-    const LRESULT result = LresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(named));
-    named->Release();
-    // A failure comes back as a negative HRESULT.
-    return result > 0 ? result : 0;
-}
-
-// What the name subclass keeps for a control, in a property of the control. The control stays
-// an ANSI window, as the dialog made it, so that the ANSI texts the program sends it and reads
-// from it convert exactly as before.
+// What the name subclass keeps for a control. The control stays an ANSI window, as the dialog
+// made it, so that the ANSI texts the program sends it and reads from it convert exactly as before.
 struct NamedControl {
+    HWND control;     // null: a free place
     WNDPROC own;      // the control's own procedure, as an ANSI caller calls it
     WNDPROC ownWide;  // the same procedure, as a wide caller calls it
     const wchar_t* name;
+    // The named object handed to every reader, made at the first query and kept until the
+    // control ends, when it is disconnected from every reader that still holds it.
+    NamedAccessible* object;
     unsigned char leadByte;  // the first byte of a double-byte character typed, until the second
 };
 
-constexpr wchar_t kNamedControlProperty[] = L"Vornak.NamedControl";
+// Every named control of the program's one main window, in a table of its own: the subclass
+// finds its control here on every message, and a window property would cost a call to the
+// window server each time (under Wine, a round trip to the Wine server).
+constexpr int NamedByObjectPerRow() {
+    int count = 0;
+    for (const Column& column : kColumns) count += column.namedBy == NamedBy::AccessibleObject ? 1 : 0;
+    return count;
+}
+// Each row's controls named by their object, and the list.
+NamedControl namedControls[kRowCount * NamedByObjectPerRow() + 1];
+
+NamedControl* FindNamedControl(HWND control) {
+    for (NamedControl& named : namedControls) {
+        if (named.control == control) return &named;
+    }
+    return nullptr;
+}
+
+// The answer to WM_GETOBJECT for the client object: the control's named object, handed over by
+// LresultFromObject (which keeps its own reference until the asking program takes the object).
+// 0 when any step fails, so the control answers for itself.
+LRESULT NamedClientObject(NamedControl* named, WPARAM flags) {
+    if (!named->object) {
+        IAccessible* standard = nullptr;
+        if (FAILED(CreateStdAccessibleObject(named->control, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&standard))) ||
+            !standard) {
+            return 0;
+        }
+        named->object = new (std::nothrow) NamedAccessible(standard, named->name);
+        if (!named->object) {
+            standard->Release();
+            return 0;
+        }
+    }
+    const LRESULT result = LresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(named->object));
+    // A failure comes back as a negative HRESULT.
+    return result > 0 ? result : 0;
+}
 
 // Under Wine a typed double-byte character reaches an ANSI window procedure as two WM_CHAR
 // messages, and the list box takes the two bytes apart: it would no longer find a name by its
@@ -226,26 +246,35 @@ LRESULT PassOnTypedByte(HWND control, NamedControl* named, WPARAM wParam, LPARAM
     return CallWindowProcA(named->own, control, WM_CHAR, wParam, lParam);
 }
 
+// Readers that still hold the control's object get "disconnected" from now on instead of
+// holding the program's COM shutdown up until they let go.
+void ReleaseNamedObject(NamedControl* named) {
+    if (!named->object) return;
+    CoDisconnectObject(static_cast<IAccessible*>(named->object), 0);
+    named->object->Release();
+    named->object = nullptr;
+}
+
 LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* named = static_cast<NamedControl*>(GetPropW(control, kNamedControlProperty));
+    NamedControl* named = FindNamedControl(control);
     if (!named) return DefWindowProcA(control, message, wParam, lParam);  // never installed without it
     switch (message) {
     case WM_GETOBJECT:
         // The object ID comes in the low 32 bits, whatever the width of LPARAM.
         if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
-            if (const LRESULT object = NamedClientObject(control, wParam, named->name)) return object;
+            if (const LRESULT object = NamedClientObject(named, wParam)) return object;
         }
         break;
     case WM_CHAR:
         return PassOnTypedByte(control, named, wParam, lParam);
     case WM_NCDESTROY: {
-        // The control ends with its own procedure and without the property.
+        // The control ends with its own procedure and its place in the table free.
         const WNDPROC own = named->own;
         if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)) == NamedControlProc) {
             SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
         }
-        RemovePropW(control, kNamedControlProperty);
-        std::free(named);
+        ReleaseNamedObject(named);
+        *named = NamedControl{};
         return CallWindowProcA(own, control, message, wParam, lParam);
     }
     default:
@@ -256,18 +285,15 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
 
 void NameByAccessibleObject(HWND control, const wchar_t* name) {
     if (!control) return;
-    auto* named = static_cast<NamedControl*>(std::calloc(1, sizeof(NamedControl)));
-    if (!named) return;
-    named->ownWide = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-    named->name = name;
-    if (named->ownWide && SetPropW(control, kNamedControlProperty, named)) {
-        named->own = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedControlProc)));
-        if (named->own) return;
-        RemovePropW(control, kNamedControlProperty);
-    }
-    // Unnamed, the control stays as it was.
-    std::free(named);
+    NamedControl* named = FindNamedControl(nullptr);
+    if (!named) return;  // unnamed, the control stays as it was
+    const auto ownWide = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    if (!ownWide) return;
+    // In the table before the procedure is, since the procedure's first message looks it up.
+    *named = NamedControl{control, nullptr, ownWide, name, nullptr, 0};
+    named->own = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedControlProc)));
+    if (!named->own) *named = NamedControl{};
 }
 
 // A static text just before an edit in z-order is the edit's name, shown or not. This one is

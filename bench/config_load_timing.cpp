@@ -2,9 +2,12 @@
 // this program with the functions vornak.exe runs: read (the whole file in one read), decode
 // (the codec), sort (the list box's order by sort keys, names it compares equal placed as its
 // own insertion places them), fill (appending the items) and select; then RefillConfigCombo
-// whole, and for comparison the list box placing each item itself, which is what the fill falls
-// back to. Once with names as players give them, many of which compare equal, and once with
+// whole, the same refill in the program's own main window (made by the program's own window
+// procedure, so with every control named and subclassed as vornak.exe has them), and for
+// comparison the list box placing each item itself, which is what the fill falls back to. Once with names as players give them, many of which compare equal, and once with
 // names that are all distinct. Each figure is the best of a few rounds, in milliseconds.
+// Ends with 1 when the main window's refill takes more than twice the bare list box's: whatever
+// the window adds to each message the list box gets shows there, on a busy machine too.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/live_window.h"
 #include "config/config_codec.h"
 #include "config/config_combo_fill.h"
 #include "config/config_window.h"
@@ -30,6 +34,8 @@
 namespace {
 
 constexpr int kRounds = 3;
+constexpr std::int32_t kCheckedRecords = 100000;
+constexpr double kLiveRefillLimit = 2.0;  // times the bare list box's refill
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -90,7 +96,7 @@ std::vector<unsigned char> ReadWholeFile(const char* path) {
 }
 
 struct Figures {
-    double read = 1e30, decode = 1e30, sort = 1e30, fill = 1e30, select = 1e30, refill = 1e30, oneByOne = 1e30;
+    double read = 1e30, decode = 1e30, sort = 1e30, fill = 1e30, select = 1e30, refill = 1e30, liveRefill = 1e30, oneByOne = 1e30;
     std::int32_t equalNeighbours = 0;  // places whose name the list box compares equal to the one before
 };
 
@@ -111,7 +117,7 @@ std::int32_t EqualNeighbours(HWND combo, const ConfigRecord* records, const std:
 void KeepBest(double& best, double seconds) { best = seconds < best ? seconds : best; }
 
 // A load of the file into an empty list, phase by phase; false when a step failed.
-bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
+bool TimeRound(const char* path, HWND window, HWND combo, HWND mainWindow, Figures& figures) {
     double start = Now();
     const std::vector<unsigned char> bytes = ReadWholeFile(path);
     KeepBest(figures.read, Now() - start);
@@ -145,7 +151,21 @@ bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
     start = Now();
     RefillConfigCombo(window, &state, ReadTextField(state.configs[0].name).text);
     KeepBest(figures.refill, Now() - start);
-    const bool firstSelected = SendMessageA(combo, CB_GETCURSEL, 0, 0) == first;
+    bool firstSelected = SendMessageA(combo, CB_GETCURSEL, 0, 0) == first;
+
+    // The main window's list, over the same records for the time of the refill.
+    MainWindowState* live = GetMainWindowState(mainWindow);
+    HWND liveCombo = GetDlgItem(mainWindow, IDC_CONFIG_COMBO);
+    live->configs = state.configs;
+    live->configCount = state.configCount;
+    SendMessageA(liveCombo, CB_RESETCONTENT, 0, 0);
+    start = Now();
+    RefillConfigCombo(mainWindow, live, ReadTextField(state.configs[0].name).text);
+    KeepBest(figures.liveRefill, Now() - start);
+    firstSelected = firstSelected && SendMessageA(liveCombo, CB_GETCURSEL, 0, 0) == first;
+    SendMessageA(liveCombo, CB_RESETCONTENT, 0, 0);
+    live->configs = nullptr;
+    live->configCount = 0;
 
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
@@ -162,6 +182,11 @@ bool TimeRound(const char* path, HWND window, HWND combo, Figures& figures) {
 }  // namespace
 
 int main() {
+    HWND mainWindow = MakeLiveMainWindow();
+    if (!mainWindow) {
+        std::fprintf(stderr, "could not make the main window\n");
+        return 1;
+    }
     // A hidden dialog holding the main window's list box as its template makes it.
     HWND window = CreateWindowExA(0, "#32770", "load timing", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
     HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
@@ -181,8 +206,8 @@ int main() {
     int failures = 0;
     for (bool distinct : {false, true}) {
         std::printf("%s\n", distinct ? "names all distinct" : "names as players give them");
-        std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %12s\n", "records", "equal", "read", "decode", "sort", "fill",
-                    "select", "sum", "refill", "one-by-one");
+        std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %12s %12s\n", "records", "equal", "read", "decode", "sort",
+                    "fill", "select", "sum", "refill", "main window", "one-by-one");
         for (std::int32_t count : {1, 10000, 100000}) {
             if (!WriteFileImage(path, MakeRecords(count, distinct))) {
                 std::fprintf(stderr, "could not write %s\n", path);
@@ -191,7 +216,7 @@ int main() {
             }
             Figures figures;
             bool ok = true;
-            for (int round = 0; round < kRounds && ok; ++round) ok = TimeRound(path, window, combo, figures);
+            for (int round = 0; round < kRounds && ok; ++round) ok = TimeRound(path, window, combo, mainWindow, figures);
             if (!ok) {
                 std::fprintf(stderr, "%ld records: a phase failed or the first record was not selected\n",
                              static_cast<long>(count));
@@ -199,13 +224,26 @@ int main() {
                 continue;
             }
             const double sum = figures.read + figures.decode + figures.sort + figures.fill + figures.select;
-            std::printf("%8ld %8ld %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.1f\n", static_cast<long>(count),
+            std::printf("%8ld %8ld %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.1f %12.1f\n", static_cast<long>(count),
                         static_cast<long>(figures.equalNeighbours), figures.read * 1e3, figures.decode * 1e3,
                         figures.sort * 1e3, figures.fill * 1e3, figures.select * 1e3, sum * 1e3, figures.refill * 1e3,
-                        figures.oneByOne * 1e3);
+                        figures.liveRefill * 1e3, figures.oneByOne * 1e3);
+            if (count == kCheckedRecords) {
+                const double ratio = figures.liveRefill / figures.refill;
+                std::printf("load timing: refill of %ld records (%s) in the main window %.1f ms, bare list box %.1f ms: "
+                            "%.2f x (at most %.1f x)\n",
+                            static_cast<long>(count), distinct ? "names all distinct" : "names as players give them",
+                            figures.liveRefill * 1e3, figures.refill * 1e3, ratio, kLiveRefillLimit);
+                if (ratio > kLiveRefillLimit) {
+                    std::fprintf(stderr, "the main window's refill takes more than %.1f times the bare list box's\n",
+                                 kLiveRefillLimit);
+                    ++failures;
+                }
+            }
         }
     }
     DeleteFileA(path);
     DestroyWindow(window);
+    EndLiveMainWindow(mainWindow);
     return failures == 0 ? 0 : 1;
 }

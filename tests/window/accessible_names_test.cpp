@@ -286,14 +286,17 @@ TEST_F(NamedListTest, FindsANameByItsTypedFirstLetterOfTheCodePage) {
 // so memory is PagefileUsage and handles are counted in the system handle list (as
 // LeakGuardTest does).
 //
-// Every object handed across processes leaves Wine's marshalling about 1 KiB in the program's
-// heap for good (Wine 8: the same whether the program makes an object for each query or keeps
-// one per control, and none for calls on an object handed out once), so over fresh objects the
-// memory may grow by that much a query and no more.
+// Every object handed across processes leaves the system's marshalling some memory in the
+// answering process (Wine 8: about 1 KiB for good, whether the program makes an object for each
+// query or keeps one per control). So fresh objects are measured beside a reference: a bare
+// window of another program that answers WM_GETOBJECT with a fresh standard object, read as
+// often in the same run. Calls on objects handed out once cost the marshalling nothing new, so
+// there all growth is the program's own.
 
 struct Footprint {
     SIZE_T memory = 0;  // PagefileUsage
     int handles = -1;
+    int threads = -1;
 };
 
 Footprint FootprintOf(HANDLE process, DWORD processId) {
@@ -301,14 +304,20 @@ Footprint FootprintOf(HANDLE process, DWORD processId) {
     footprint.memory = PrivateBytes(process);
     const HandleCensus census = CountHandles(process, processId);
     if (census.read) footprint.handles = census.handles + census.mruKeys;
+    footprint.threads = CountThreads(processId);
     return footprint;
 }
 
 constexpr int kWarmUpReads = 500;
 constexpr int kGuardedReads = 10000;
 constexpr int kComparisonReads = 2000;
-constexpr SIZE_T kFlatMemoryLimit = 128 * 1024;
-constexpr SIZE_T kWineKeepPerObjectLimit = 1536;  // bytes; measured about 1040
+// What the program may add of its own over 10,000 reads, beyond the reference window.
+constexpr SIZE_T kFlatMemoryLimit = 64 * 1024;
+constexpr char kReferenceCaption[] = "Accessible reference";
+// COM's threads: one of them stays once the process has answered a call from another process
+// (Wine 8), and those that answered the calls end within seconds of them.
+constexpr int kComLastingThreads = 1;
+constexpr DWORD kThreadsEndMs = 30000;
 // Far beyond what the reads take (about 10 ms for a fresh object, 1 ms for a call under Wine);
 // reached only by a program that hangs.
 constexpr DWORD kManyReadsTimeoutMs = 300000;
@@ -325,6 +334,7 @@ protected:
                 others_.push_back(Control(control.id));
             }
         }
+        idleThreads_ = CountThreads(Pid());
         // The first reads set up what every later one reuses (COM's channels and threads, the
         // proxy and stub code).
         std::vector<std::string> names;
@@ -334,57 +344,138 @@ protected:
                                                   kManyReadsTimeoutMs));
     }
 
-    // The program's footprint once it has handled everything sent and posted to it.
-    Footprint Settled() const {
-        EXPECT_TRUE(WaitForPostedWork(Main()));
-        return FootprintOf(process_.info.hProcess, Pid());
+    // Once the process has handled everything sent (and, vornak.exe, posted) to it.
+    void Settle(const VornakProcess& process) const {
+        if (&process == &process_) {
+            EXPECT_TRUE(WaitForPostedWork(Main()));
+        } else {
+            EXPECT_TRUE(SendTimed(process.mainWindow, WM_NULL, 0, 0)) << "the reference window does not answer";
+        }
     }
 
-    // Reads the named controls' names `kGuardedReads` times and prints the figures.
-    void GuardedReads(ObjectPerRead objects, const char* what, Footprint* before, Footprint* after) const {
-        *before = Settled();
-        ASSERT_NE(before->memory, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for vornak.exe";
-        ASSERT_GT(before->handles, 0) << "the system handle list shows no handle of vornak.exe";
+    // Waits, within a bound, until no more than COM's one lasting thread has joined the threads
+    // the process had before any read. A thread that stays shows in the figures printed.
+    static void SettleThreads(const VornakProcess& process, int idleThreads) {
+        static_cast<void>(WaitUntil(
+            [&] { return CountThreads(process.info.dwProcessId) <= idleThreads + kComLastingThreads; }, kThreadsEndMs));
+    }
+
+    // Reads the names of `controls` `kGuardedReads` times in the process `process` and prints the
+    // figures.
+    void GuardedReads(const VornakProcess& process, int idleThreads, const std::vector<HWND>& controls,
+                      const std::vector<std::string>& want, ObjectPerRead objects, const char* what,
+                      Footprint* before, Footprint* after) const {
+        Settle(process);
+        // The threads of earlier reads (the warm-up's) end first.
+        SettleThreads(process, idleThreads);
+        *before = FootprintOf(process.info.hProcess, process.info.dwProcessId);
+        ASSERT_NE(before->memory, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for " << what;
+        ASSERT_GT(before->handles, 0) << "the system handle list shows no handle of " << what;
+        ASSERT_GT(before->threads, 0) << "the thread list shows no thread of " << what;
         std::vector<std::string> names;
         const DWORD start = GetTickCount();
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kGuardedReads, objects, &names, kManyReadsTimeoutMs));
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, kGuardedReads, objects, &names, kManyReadsTimeoutMs));
         const DWORD elapsedMs = GetTickCount() - start;
-        EXPECT_EQ(names, namedWant_) << "the names the last reads gave";
-        *after = Settled();
+        EXPECT_EQ(names, want) << "the names the last reads of " << what << " gave";
+        Settle(process);
+        // COM's threads that answered the calls end on their own a while after them; what their
+        // stacks held is not the program's.
+        SettleThreads(process, idleThreads);
+        *after = FootprintOf(process.info.hProcess, process.info.dwProcessId);
         ASSERT_GE(after->handles, 0) << "the system handle list could not be read";
-        std::printf("accessible names: %d reads over %s of the %zu controls named by the program's object: "
-                    "%.2f ms a read; memory (PagefileUsage) %s before, %s after (%s, %.2f KiB a read); "
-                    "handles %d before, %d after\n",
-                    kGuardedReads, what, named_.size(), static_cast<double>(elapsedMs) / kGuardedReads,
-                    KiB(before->memory).c_str(), KiB(after->memory).c_str(),
-                    SignedKiB(before->memory, after->memory).c_str(),
+        std::printf("accessible names: %d reads over %s %s: %.2f ms a read; memory (PagefileUsage) %s before, %s "
+                    "after (%s, %.2f KiB a read); handles %d before, %d after; threads %d before, %d after\n",
+                    kGuardedReads, objects == ObjectPerRead::Fresh ? "a fresh object each" : "one object each", what,
+                    static_cast<double>(elapsedMs) / kGuardedReads, KiB(before->memory).c_str(),
+                    KiB(after->memory).c_str(), SignedKiB(before->memory, after->memory).c_str(),
                     (static_cast<double>(after->memory) - static_cast<double>(before->memory)) / 1024.0 / kGuardedReads,
-                    before->handles, after->handles);
+                    before->handles, after->handles, before->threads, after->threads);
         std::fflush(stdout);
+    }
+
+    // Starts the reference window's program and reads it as often as the set-up reads the program.
+    void StartReference(VornakProcess* reference) {
+        std::string error;
+        StartOptions options;
+        options.program = "accessible_reference.exe";
+        options.caption = kReferenceCaption;
+        ASSERT_TRUE(StartVornak(*reference, options, &error)) << error;
+        referenceIdleThreads_ = CountThreads(reference->info.dwProcessId);
+        std::vector<std::string> names;
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly({reference->mainWindow}, kWarmUpReads, ObjectPerRead::Fresh, &names,
+                                                  kManyReadsTimeoutMs));
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly({reference->mainWindow}, kWarmUpReads, ObjectPerRead::Kept, &names,
+                                                  kManyReadsTimeoutMs));
+    }
+
+    // The reference window's figures over the same reads.
+    void GuardedReadsOfTheReference(const VornakProcess& reference, ObjectPerRead objects, Footprint* before,
+                                    Footprint* after) const {
+        GuardedReads(reference, referenceIdleThreads_, {reference.mainWindow}, {kReferenceCaption}, objects,
+                     "of the reference window", before, after);
+    }
+
+    static void StopReference(VornakProcess* reference) {
+        PostMessageA(reference->mainWindow, WM_CLOSE, 0, 0);
+        DWORD exitCode = STILL_ACTIVE;
+        EXPECT_TRUE(WaitForExit(*reference, &exitCode)) << "the reference window's program";
+        StopVornak(*reference);
+    }
+
+    void GuardedReadsOfTheProgram(ObjectPerRead objects, Footprint* before, Footprint* after) const {
+        const std::string what = "of the " + std::to_string(named_.size()) + " controls named by vornak.exe's object";
+        GuardedReads(process_, idleThreads_, named_, namedWant_, objects, what.c_str(), before, after);
     }
 
     std::vector<HWND> named_, others_;
     std::vector<std::string> namedWant_;
+    int idleThreads_ = -1;  // the program's threads before any read
+    int referenceIdleThreads_ = -1;
 };
 
-// Each call runs the program's name answer or a passed-on call, and keeps nothing.
-TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
-    Footprint before, after;
-    ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Kept, "one object a control", &before, &after));
-    EXPECT_LE(after.memory, before.memory + kFlatMemoryLimit)
-        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory);
+// What the program may add beyond the reference window over the same reads: kFlatMemoryLimit of
+// memory and no handle at all.
+void ExpectNoMoreThanTheReference(ObjectPerRead objects, const Footprint& before, const Footprint& after,
+                                  const Footprint& referenceBefore, const Footprint& referenceAfter) {
+    const auto grown = [](const Footprint& from, const Footprint& to) {
+        return static_cast<long long>(to.memory) - static_cast<long long>(from.memory);
+    };
+    const long long beyond = grown(before, after) - grown(referenceBefore, referenceAfter);
+    std::printf("accessible names: over %s vornak.exe grew %+lld KiB beyond the reference window (at most +%lld KiB)\n",
+                objects == ObjectPerRead::Fresh ? "fresh objects" : "kept objects", beyond / 1024,
+                static_cast<long long>(kFlatMemoryLimit / 1024));
+    std::fflush(stdout);
+    EXPECT_LE(beyond, static_cast<long long>(kFlatMemoryLimit))
+        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory) << ", the reference window's by "
+        << SignedKiB(referenceBefore.memory, referenceAfter.memory);
     EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
 }
 
-// Each query makes a standard object and its named wrapper, hands them out and frees them when
-// the reader lets go.
-TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsKeepHandlesFlatAndMemoryToWinesMarshalling) {
+// Each call runs the program's name answer or a passed-on call, and keeps nothing. (Under Wine 8
+// a process with the program's manifest keeps about 0.1 to 0.2 KiB of each such call, a bare
+// window as much: hence the reference here too.)
+TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
+    VornakProcess reference;
+    ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
+    Footprint referenceBefore, referenceAfter;
+    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheReference(reference, ObjectPerRead::Kept, &referenceBefore, &referenceAfter));
     Footprint before, after;
-    ASSERT_NO_FATAL_FAILURE(GuardedReads(ObjectPerRead::Fresh, "a fresh object each", &before, &after));
-    EXPECT_LE(after.memory, before.memory + kGuardedReads * kWineKeepPerObjectLimit)
-        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory) << ", more than Wine's "
-        << kWineKeepPerObjectLimit << " bytes for each object handed out";
-    EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
+    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheProgram(ObjectPerRead::Kept, &before, &after));
+    StopReference(&reference);
+    ExpectNoMoreThanTheReference(ObjectPerRead::Kept, before, after, referenceBefore, referenceAfter);
+}
+
+// Each query hands out the control's named object once more, and the reader lets go of it: the
+// program may grow by what the reference window grows by, and no more.
+TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWindowsAnswer) {
+    VornakProcess reference;
+    ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
+    Footprint referenceBefore, referenceAfter;
+    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheReference(reference, ObjectPerRead::Fresh, &referenceBefore, &referenceAfter));
+    Footprint before, after;
+    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheProgram(ObjectPerRead::Fresh, &before, &after));
+    StopReference(&reference);
+    ExpectNoMoreThanTheReference(ObjectPerRead::Fresh, before, after, referenceBefore, referenceAfter);
 
     // For comparison: the controls whose standard object the program leaves alone, which the
     // reader makes in its own process.

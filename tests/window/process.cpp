@@ -62,7 +62,8 @@ std::string ProgramName() {
     if (error) error->clear();
     PrepareDesktop();
     const std::string folder = TestProgramFolder();
-    const std::string exe = folder + ProgramName();
+    const std::string exe = folder + (options.program.empty() ? ProgramName() : options.program);
+    const std::string caption = options.caption.empty() ? std::string("Vornak") : options.caption;
     if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return StartFailed(process, error, "there is no " + exe);
     std::string commandLine = "\"" + exe + "\"";
     if (!options.arguments.empty()) commandLine += " " + options.arguments;
@@ -94,7 +95,7 @@ std::string ProgramName() {
     // Whether the window came or not is told apart below.
     static_cast<void>(WaitUntil([&] {
         ended = WaitForSingleObject(process.info.hProcess, 0) == WAIT_OBJECT_0;
-        process.mainWindow = ended ? nullptr : FindDialog(pid, "Vornak");
+        process.mainWindow = ended ? nullptr : FindDialog(pid, caption.c_str());
         return ended || process.mainWindow != nullptr;
     }));
     // The window is shown before the message loop starts; an answered message means it runs.
@@ -113,10 +114,10 @@ std::string ProgramName() {
     }
     if (process.mainWindow) {
         return StartFailed(process, error,
-                           "the window \"Vornak\" came but vornak.exe did not answer messages within " +
+                           "the window \"" + caption + "\" came but the program did not answer messages within " +
                                Seconds(kSendTimeoutMs));
     }
-    return StartFailed(process, error, "no window with caption \"Vornak\" within " + Seconds(kDefaultWaitMs));
+    return StartFailed(process, error, "no window with caption \"" + caption + "\" within " + Seconds(kDefaultWaitMs));
 }
 
 void StopVornak(VornakProcess& process) {

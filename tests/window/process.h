@@ -21,6 +21,10 @@ struct StartOptions {
     // Used instead of `arguments` when not empty: a command line with characters the ANSI code
     // page lacks, as the shell passes them.
     std::wstring wideArguments;
+    // Another program of the test program's folder to start instead, and the caption of its
+    // window (a dialog); empty: vornak.exe (or VORNAK_TEST_PROGRAM) and "Vornak".
+    std::string program;
+    std::string caption;
 };
 
 // Starts vornak.exe from the test program's folder (or the program there that the environment

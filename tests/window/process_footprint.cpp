@@ -1,6 +1,7 @@
 #include "tests/window/process_footprint.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -106,6 +107,19 @@ SIZE_T PrivateBytes(HANDLE process) {
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
     return counters.PagefileUsage;
+}
+
+int CountThreads(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int threads = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) ++threads;
+    }
+    CloseHandle(snapshot);
+    return threads;
 }
 
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after) {

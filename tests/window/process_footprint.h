@@ -22,5 +22,9 @@ SIZE_T PrivateBytes(HANDLE process);
 // A size in KiB, rounded, as "12 KiB"; a change of size with its sign, as "+3 KiB".
 std::string KiB(SIZE_T bytes);
 std::string SignedKiB(SIZE_T before, SIZE_T after);
+// The process's threads, -1 when they cannot be counted. COM answers calls from other processes
+// on threads of its own, which end a while after the calls stop: memory measured before they
+// have ended counts their stacks.
+int CountThreads(DWORD processId);
 // The kinds of handle `after` holds more of than `before`, with how many more.
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);

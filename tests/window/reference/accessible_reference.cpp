@@ -1,0 +1,64 @@
+// The reference for the accessibility guards: a bare window that only answers WM_GETOBJECT, with
+// a fresh standard client object for each query handed over by LresultFromObject. What a reader's
+// queries cost it is what the system's marshalling keeps, with no program code of its own; the
+// guards hold vornak.exe to that, measured beside it in the same run. It ends when closed.
+#include <windows.h>
+#include <objbase.h>
+// oleacc.h needs the types of windows.h.
+#include <oleacc.h>
+
+namespace {
+
+INT_PTR CALLBACK ReferenceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowTextA(dialog, "Accessible reference");
+        return FALSE;
+    case WM_GETOBJECT: {
+        if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return FALSE;
+        IAccessible* standard = nullptr;
+        if (FAILED(CreateStdAccessibleObject(dialog, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&standard))) ||
+            !standard) {
+            return FALSE;
+        }
+        const LRESULT result = LresultFromObject(IID_IAccessible, wParam, standard);
+        standard->Release();
+        if (result <= 0) return FALSE;
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// A dialog template with no menu, class, title or controls.
+struct alignas(4) EmptyTemplate {
+    DLGTEMPLATE dialog;
+    WORD menu, windowClass, title;
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    CoInitialize(nullptr);
+    const EmptyTemplate empty = {{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, 120, 40}, 0, 0, 0};
+    HWND dialog = CreateDialogIndirectParamA(instance, &empty.dialog, nullptr, ReferenceDialogProc, 0);
+    if (!dialog) return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
