@@ -313,7 +313,14 @@ struct PropertiesRead {
             if (object) object->Release();
         }
     }, timeoutMs);
-    if (!ran) return ran;
+    if (!ran) {
+        // Whether the program's thread itself is held, or only the call on its way through COM.
+        DWORD_PTR answer = 0;
+        const bool answers = SendMessageTimeoutW(GetAncestor(controls[0], GA_ROOT), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                                 kDefaultWaitMs, &answer) != 0;
+        return ::testing::AssertionFailure() << ran.message() << (answers ? "; its window still answers messages, so the read waits in COM's channel"
+                               : "; its window does not answer messages either");
+    }
     if (!run->failed.failedStep.empty()) {
         return ::testing::AssertionFailure() << "reading control " << GetDlgCtrlID(controls[run->failedControl])
                                              << ": " << run->failed.failedStep << " failed with "
