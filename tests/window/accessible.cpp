@@ -3,15 +3,21 @@
 // oleacc.h needs the types of windows.h.
 #include <oleacc.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "tests/window/wait.h"
 #include "tests/window/wide_text.h"
 
 namespace {
+
+// A read takes about 1 ms (a call) to 12 ms (a fresh object) under Wine: one that has not come
+// back after this long will not.
+constexpr DWORD kReadStallMs = 30000;
 
 // ---------------------------------------------------------------------------------------------
 // The reader thread: one job at a time, each waited for with a bound.
@@ -36,26 +42,39 @@ DWORD WINAPI ReaderThread(void* parameter) {
     }
 }
 
-// Made once and kept for the whole test program, as its thread is.
-Reader& TheReader() {
-    static Reader* const reader = [] {
-        auto* made = new Reader;
-        made->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        made->done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (made->wake && made->done) {
-            if (HANDLE thread = CreateThread(nullptr, 0, ReaderThread, made, 0, nullptr)) {
-                CloseHandle(thread);
-                made->running = true;
-            }
+Reader* MakeReader() {
+    auto* made = new Reader;
+    made->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    made->done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (made->wake && made->done) {
+        if (HANDLE thread = CreateThread(nullptr, 0, ReaderThread, made, 0, nullptr)) {
+            CloseHandle(thread);
+            made->running = true;
         }
-        return made;
-    }();
-    return *reader;
+    }
+    return made;
 }
+
+// Made once and kept for the whole test program, as its thread is, unless a read stalls in
+// COM's channel (ReplaceStalledReader).
+Reader*& ReaderSlot() {
+    static Reader* reader = MakeReader();
+    return reader;
+}
+
+Reader& TheReader() { return *ReaderSlot(); }
+
+// A reader whose call does not come back while the program answers is left to that call (it is
+// never freed, since the call may yet return into it), and a new one takes the next jobs.
+void ReplaceStalledReader() { ReaderSlot() = MakeReader(); }
 
 // Runs `job` on the reader thread and waits at most `timeoutMs` for it. What the job fills must
 // outlive a job that outlives the wait: the jobs below fill records they share the ownership of.
-::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs) {
+// With `progress`, the wait also ends, as stalled (*stalled set), once `progress` has not changed
+// for `stallMs`.
+::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs,
+                                       const std::function<int()>& progress = nullptr, DWORD stallMs = 0,
+                                       bool* stalled = nullptr) {
     Reader& reader = TheReader();
     if (!reader.running) return ::testing::AssertionFailure() << "the reader thread could not be started";
     if (reader.stuck) {
@@ -67,10 +86,26 @@ Reader& TheReader() {
     reader.job = std::move(job);
     SetEvent(reader.wake);
     const DWORD start = GetTickCount();
+    int seen = progress ? progress() : 0;
+    DWORD movedAt = start;
     for (;;) {
-        const DWORD elapsed = GetTickCount() - start;
+        const DWORD now = GetTickCount();
+        const DWORD elapsed = now - start;
         if (elapsed >= timeoutMs) break;
-        if (MsgWaitForMultipleObjects(1, &reader.done, FALSE, timeoutMs - elapsed, QS_ALLINPUT) == WAIT_OBJECT_0) {
+        if (progress) {
+            const int reached = progress();
+            if (reached != seen) {
+                seen = reached;
+                movedAt = now;
+            } else if (now - movedAt >= stallMs) {
+                reader.stuck = true;
+                if (stalled) *stalled = true;
+                return ::testing::AssertionFailure() << "an accessibility read did not come back within "
+                                                     << Seconds(stallMs);
+            }
+        }
+        const DWORD wait = progress ? 200 : timeoutMs - elapsed;
+        if (MsgWaitForMultipleObjects(1, &reader.done, FALSE, wait, QS_ALLINPUT) == WAIT_OBJECT_0) {
             return ::testing::AssertionSuccess();
         }
         // Answer what comes to this thread meanwhile: other programs' sends, the events of a
@@ -270,7 +305,12 @@ struct PropertiesRead {
                                                          ObjectPerRead objects, std::vector<std::string>* names,
                                                          DWORD timeoutMs) {
     if (controls.empty()) return ::testing::AssertionFailure() << "no controls to read";
+    // What the jobs share; a job whose generation is no longer the run's (it was left to a call
+    // that did not come back) writes nothing more.
     struct Run {
+        std::mutex lock;
+        int generation = 0;
+        std::atomic<int> completed{0};
         std::vector<HWND> controls;
         std::vector<std::string> names;
         NameRead failed;
@@ -279,14 +319,20 @@ struct PropertiesRead {
     auto run = std::make_shared<Run>();
     run->controls = controls;
     run->names.resize(controls.size());
-    const auto ran = RunOnReader([run, reads, objects] {
+    const auto job = [run, reads, objects](int generation, int first) {
         const std::size_t count = run->controls.size();
+        const auto current = [&] { return run->generation == generation; };
         std::vector<IAccessible*> kept(count, nullptr);
+        bool failed = false;
         auto fail = [&](std::size_t c, const NameRead& read) {
-            run->failed = read;
-            run->failedControl = c;
+            std::lock_guard<std::mutex> held(run->lock);
+            if (current()) {
+                run->failed = read;
+                run->failedControl = c;
+            }
+            failed = true;
         };
-        for (std::size_t c = 0; objects == ObjectPerRead::Kept && c < count && run->failed.failedStep.empty(); ++c) {
+        for (std::size_t c = 0; objects == ObjectPerRead::Kept && c < count && !failed; ++c) {
             NameRead got;
             got.result = AccessibleObjectFromWindow(run->controls[c], static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                                     reinterpret_cast<void**>(&kept[c]));
@@ -295,7 +341,7 @@ struct PropertiesRead {
                 fail(c, got);
             }
         }
-        for (int i = 0; i < reads && run->failed.failedStep.empty(); ++i) {
+        for (int i = first; i < reads && !failed; ++i) {
             const std::size_t c = static_cast<std::size_t>(i) % count;
             NameRead read;
             if (objects == ObjectPerRead::Kept) {
@@ -305,22 +351,51 @@ struct PropertiesRead {
             }
             if (!read.failedStep.empty()) {
                 fail(c, read);
-            } else {
-                run->names[c] = read.name;
+                break;
             }
+            std::lock_guard<std::mutex> held(run->lock);
+            if (!current()) break;
+            run->names[c] = read.name;
+            run->completed = i + 1;
         }
         for (IAccessible* object : kept) {
             if (object) object->Release();
         }
-    }, timeoutMs);
-    if (!ran) {
+    };
+    // Under Wine a call between processes was seen, once in a few runs of tens of thousands of
+    // reads, never to come back while the program went on answering. Such a read is not the
+    // program's: once, the reads go on from there on a new reader thread, and that is printed.
+    // A program that does not answer, or a second such read, fails.
+    bool retried = false;
+    for (;;) {
+        int generation = 0;
+        {
+            std::lock_guard<std::mutex> held(run->lock);
+            generation = ++run->generation;
+        }
+        const int first = run->completed;
+        bool stalled = false;
+        const auto ran = RunOnReader([job, generation, first] { job(generation, first); }, timeoutMs,
+                                     [run] { return run->completed.load(); }, kReadStallMs, &stalled);
+        if (ran) break;
         // Whether the program's thread itself is held, or only the call on its way through COM.
         DWORD_PTR answer = 0;
         const bool answers = SendMessageTimeoutW(GetAncestor(controls[0], GA_ROOT), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
                                                  kDefaultWaitMs, &answer) != 0;
-        return ::testing::AssertionFailure() << ran.message() << (answers ? "; its window still answers messages, so the read waits in COM's channel"
-                               : "; its window does not answer messages either");
+        if (!stalled || !answers || retried) {
+            return ::testing::AssertionFailure()
+                   << ran.message() << " (read " << run->completed + 1 << " of " << reads << ")"
+                   << (answers ? "; the program's window still answers messages" : "; the program's window does not answer messages either")
+                   << (retried ? ", and an earlier read had stalled so too" : "");
+        }
+        std::printf("accessible names: read %d of %d did not come back within %s while the program's window answered "
+                    "messages; the reads go on from there on a new reader thread\n",
+                    run->completed + 1, reads, Seconds(kReadStallMs).c_str());
+        std::fflush(stdout);
+        ReplaceStalledReader();
+        retried = true;
     }
+    std::lock_guard<std::mutex> held(run->lock);
     if (!run->failed.failedStep.empty()) {
         return ::testing::AssertionFailure() << "reading control " << GetDlgCtrlID(controls[run->failedControl])
                                              << ": " << run->failed.failedStep << " failed with "
