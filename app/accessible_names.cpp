@@ -187,7 +187,9 @@ struct NamedControl {
 
 // Every named control of the program's one main window, in a table of its own: the subclass
 // finds its control here on every message, and a window property would cost a call to the
-// window server each time (under Wine, a round trip to the Wine server).
+// window server each time (under Wine, a round trip to the Wine server). Not in the window's
+// state record: the controls get their WM_NCDESTROY, which disconnects their objects, after the
+// main window's WM_DESTROY has freed that.
 constexpr int NamedByObjectPerRow() {
     int count = 0;
     for (const Column& column : kColumns) count += column.namedBy == NamedBy::AccessibleObject ? 1 : 0;
