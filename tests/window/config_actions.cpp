@@ -9,6 +9,8 @@
 #include "tests/window/message_box.h"
 #include "tests/window/program_messages.h"
 #include "tests/window/wide_text.h"
+#include "tests/window/window_view.h"
+#include "text/text_field.h"
 
 namespace {
 
@@ -54,6 +56,14 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
     if (!WaitUntil([&] { return ComboCount(ConfigCombo(vornak)) == before + 1; })) {
         return ::testing::AssertionFailure() << "adding \"" << name << "\" left " << ComboCount(ConfigCombo(vornak))
                                              << " items in the list box, not " << before + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AddRecords(const VornakProcess& vornak, const std::vector<ConfigRecord>& records) {
+    for (const ConfigRecord& record : records) {
+        ShowRows(vornak.mainWindow, RowsOf(record));
+        if (auto added = AddConfiguration(vornak, ReadTextField(record.name).text); !added) return added;
     }
     return ::testing::AssertionSuccess();
 }

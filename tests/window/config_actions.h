@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "config/config_record.h"
 
 #include "tests/window/process.h"
 #include "tests/window/wait.h"
@@ -23,6 +26,8 @@ constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
 // the program has finished what followed, no message box or other dialog is open and the list
 // box holds one item more.
 [[nodiscard]] ::testing::AssertionResult AddConfiguration(const VornakProcess& vornak, const std::string& name);
+// Shows each record's rows and adds them under its name, in order; stops at the first that fails.
+[[nodiscard]] ::testing::AssertionResult AddRecords(const VornakProcess& vornak, const std::vector<ConfigRecord>& records);
 
 // Picks the first item named `name` in the "Configuration:" list as a user does and waits until
 // the program has handled the pick. Fails when the list holds no such name.

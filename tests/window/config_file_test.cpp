@@ -37,13 +37,7 @@ protected:
         ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), caption, text));
     }
 
-    void AddRecords(const std::vector<ConfigRecord>& records) const {
-        for (const ConfigRecord& record : records) {
-            ShowRows(Main(), RowsOf(record));
-            AddConfiguration(NameOf(record));
-            if (::testing::Test::HasFatalFailure()) return;
-        }
-    }
+    void AddRecords(const std::vector<ConfigRecord>& records) const { ASSERT_TRUE(::AddRecords(process_, records)); }
 
     // Chooses `path` in the file dialog the command opens (Cancel when path is null).
     void RunFileCommand(int command, const char* path) const { ASSERT_TRUE(::RunFileCommand(process_, command, path)); }

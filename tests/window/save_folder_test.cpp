@@ -62,12 +62,8 @@ struct MappedDrive {
 
 class SaveFolderTest : public VornakTest {
 protected:
-    void AddList() {
-        for (const ConfigRecord& record : list_) {
-            ShowRows(Main(), RowsOf(record));
-            ASSERT_TRUE(AddConfiguration(process_, ReadTextField(record.name).text));
-        }
-    }
+    // The list the tests save, added through the window.
+    void AddList() const { ASSERT_TRUE(AddRecords(process_, list_)); }
 
     // Saves to `path` twice (the first may make the file, the second replaces it) while the
     // folders `watched` are watched, and checks that none of them got an entry.

@@ -37,12 +37,7 @@ std::string AttributesText(DWORD attributes) {
 class SaveTargetTest : public VornakTest {
 protected:
     // The list the tests save, added through the window.
-    void AddList() {
-        for (const ConfigRecord& record : list_) {
-            ShowRows(Main(), RowsOf(record));
-            ASSERT_TRUE(AddConfiguration(process_, ReadTextField(record.name).text));
-        }
-    }
+    void AddList() const { ASSERT_TRUE(AddRecords(process_, list_)); }
 
     const std::vector<ConfigRecord> list_ = {MakeRecord("Saved second", 2), MakeRecord("Saved first", 1)};
     const std::string old_ = FileImage({MakeRecord("Old", 7)});
