@@ -318,9 +318,9 @@ constexpr char kReferenceCaption[] = "Accessible reference";
 // (Wine 8), and those that answered the calls end within seconds of them.
 constexpr int kComLastingThreads = 1;
 constexpr DWORD kThreadsEndMs = 30000;
-// Far beyond what the reads take (about 10 ms for a fresh object, 1 ms for a call under Wine);
+// Far beyond what 20,000 reads take (about 10 ms for a fresh object, 1 ms for a call under Wine);
 // reached only by a program that hangs.
-constexpr DWORD kManyReadsTimeoutMs = 300000;
+constexpr DWORD kManyReadsTimeoutMs = 600000;
 
 class AccessibleReadsGuardTest : public AccessibleNamesTest {
 protected:
@@ -360,36 +360,59 @@ protected:
             [&] { return CountThreads(process.info.dwProcessId) <= idleThreads + kComLastingThreads; }, kThreadsEndMs));
     }
 
-    // Reads the names of `controls` `kGuardedReads` times in the process `process` and prints the
-    // figures.
-    void GuardedReads(const VornakProcess& process, int idleThreads, const std::vector<HWND>& controls,
-                      const std::vector<std::string>& want, ObjectPerRead objects, const char* what,
-                      Footprint* before, Footprint* after) const {
+    // The footprint of `process` once it has settled: what was sent to it handled, and the
+    // threads of earlier reads ended.
+    Footprint SettledFootprint(const VornakProcess& process, int idleThreads, const char* what) const {
         Settle(process);
-        // The threads of earlier reads (the warm-up's) end first.
         SettleThreads(process, idleThreads);
-        *before = FootprintOf(process.info.hProcess, process.info.dwProcessId);
-        ASSERT_NE(before->memory, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for " << what;
-        ASSERT_GT(before->handles, 0) << "the system handle list shows no handle of " << what;
-        ASSERT_GT(before->threads, 0) << "the thread list shows no thread of " << what;
+        const Footprint footprint = FootprintOf(process.info.hProcess, process.info.dwProcessId);
+        EXPECT_NE(footprint.memory, 0u) << "GetProcessMemoryInfo gave no PagefileUsage for " << what;
+        EXPECT_GT(footprint.handles, 0) << "the system handle list shows no handle of " << what;
+        EXPECT_GT(footprint.threads, 0) << "the thread list shows no thread of " << what;
+        return footprint;
+    }
+
+    static void PrintFigures(const char* what, ObjectPerRead objects, const Footprint& before, const Footprint& after) {
+        std::printf("accessible names: %d reads over %s %s: memory (PagefileUsage) %s before, %s after (%s, %.2f KiB "
+                    "a read); handles %d before, %d after; threads %d before, %d after\n",
+                    kGuardedReads, objects == ObjectPerRead::Fresh ? "a fresh object each" : "one object each", what,
+                    KiB(before.memory).c_str(), KiB(after.memory).c_str(), SignedKiB(before.memory, after.memory).c_str(),
+                    (static_cast<double>(after.memory) - static_cast<double>(before.memory)) / 1024.0 / kGuardedReads,
+                    before.handles, after.handles, before.threads, after.threads);
+    }
+
+    // Reads the names of the program's controls named by its object and the reference window's,
+    // `kGuardedReads` times each, one read of the program and one of the reference in turn: so
+    // whatever the machine and Wine do meanwhile falls on both alike. Prints the figures.
+    void GuardedReadsBesideTheReference(const VornakProcess& reference, ObjectPerRead objects, Footprint* before,
+                                        Footprint* after, Footprint* referenceBefore, Footprint* referenceAfter) const {
+        std::vector<HWND> controls;
+        std::vector<std::string> want;
+        for (std::size_t c = 0; c < named_.size(); ++c) {
+            controls.push_back(named_[c]);
+            want.push_back(namedWant_[c]);
+            controls.push_back(reference.mainWindow);
+            want.push_back(kReferenceCaption);
+        }
+        const std::string what = "of the " + std::to_string(named_.size()) + " controls named by vornak.exe's object";
+        *before = SettledFootprint(process_, idleThreads_, what.c_str());
+        *referenceBefore = SettledFootprint(reference, referenceIdleThreads_, "the reference window");
+        ASSERT_FALSE(HasFailure());
         std::vector<std::string> names;
         const DWORD start = GetTickCount();
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, kGuardedReads, objects, &names, kManyReadsTimeoutMs));
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, 2 * kGuardedReads, objects, &names, kManyReadsTimeoutMs));
         const DWORD elapsedMs = GetTickCount() - start;
-        EXPECT_EQ(names, want) << "the names the last reads of " << what << " gave";
-        Settle(process);
+        EXPECT_EQ(names, want) << "the names the last reads gave, the program's and the reference window's in turn";
         // COM's threads that answered the calls end on their own a while after them; what their
         // stacks held is not the program's.
-        SettleThreads(process, idleThreads);
-        *after = FootprintOf(process.info.hProcess, process.info.dwProcessId);
+        *after = SettledFootprint(process_, idleThreads_, what.c_str());
+        *referenceAfter = SettledFootprint(reference, referenceIdleThreads_, "the reference window");
         ASSERT_GE(after->handles, 0) << "the system handle list could not be read";
-        std::printf("accessible names: %d reads over %s %s: %.2f ms a read; memory (PagefileUsage) %s before, %s "
-                    "after (%s, %.2f KiB a read); handles %d before, %d after; threads %d before, %d after\n",
-                    kGuardedReads, objects == ObjectPerRead::Fresh ? "a fresh object each" : "one object each", what,
-                    static_cast<double>(elapsedMs) / kGuardedReads, KiB(before->memory).c_str(),
-                    KiB(after->memory).c_str(), SignedKiB(before->memory, after->memory).c_str(),
-                    (static_cast<double>(after->memory) - static_cast<double>(before->memory)) / 1024.0 / kGuardedReads,
-                    before->handles, after->handles, before->threads, after->threads);
+        std::printf("accessible names: %d reads over %s, vornak.exe's and the reference window's in turn: %.2f ms a read\n",
+                    2 * kGuardedReads, objects == ObjectPerRead::Fresh ? "a fresh object each" : "one object each",
+                    static_cast<double>(elapsedMs) / (2 * kGuardedReads));
+        PrintFigures("of the reference window", objects, *referenceBefore, *referenceAfter);
+        PrintFigures(what.c_str(), objects, *before, *after);
         std::fflush(stdout);
     }
 
@@ -408,23 +431,11 @@ protected:
                                                   kManyReadsTimeoutMs));
     }
 
-    // The reference window's figures over the same reads.
-    void GuardedReadsOfTheReference(const VornakProcess& reference, ObjectPerRead objects, Footprint* before,
-                                    Footprint* after) const {
-        GuardedReads(reference, referenceIdleThreads_, {reference.mainWindow}, {kReferenceCaption}, objects,
-                     "of the reference window", before, after);
-    }
-
     static void StopReference(VornakProcess* reference) {
         PostMessageA(reference->mainWindow, WM_CLOSE, 0, 0);
         DWORD exitCode = STILL_ACTIVE;
         EXPECT_TRUE(WaitForExit(*reference, &exitCode)) << "the reference window's program";
         StopVornak(*reference);
-    }
-
-    void GuardedReadsOfTheProgram(ObjectPerRead objects, Footprint* before, Footprint* after) const {
-        const std::string what = "of the " + std::to_string(named_.size()) + " controls named by vornak.exe's object";
-        GuardedReads(process_, idleThreads_, named_, namedWant_, objects, what.c_str(), before, after);
     }
 
     std::vector<HWND> named_, others_;
@@ -457,10 +468,9 @@ void ExpectNoMoreThanTheReference(ObjectPerRead objects, const Footprint& before
 TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
-    Footprint referenceBefore, referenceAfter;
-    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheReference(reference, ObjectPerRead::Kept, &referenceBefore, &referenceAfter));
-    Footprint before, after;
-    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheProgram(ObjectPerRead::Kept, &before, &after));
+    Footprint before, after, referenceBefore, referenceAfter;
+    ASSERT_NO_FATAL_FAILURE(
+        GuardedReadsBesideTheReference(reference, ObjectPerRead::Kept, &before, &after, &referenceBefore, &referenceAfter));
     StopReference(&reference);
     ExpectNoMoreThanTheReference(ObjectPerRead::Kept, before, after, referenceBefore, referenceAfter);
 }
@@ -470,10 +480,9 @@ TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAnd
 TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWindowsAnswer) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
-    Footprint referenceBefore, referenceAfter;
-    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheReference(reference, ObjectPerRead::Fresh, &referenceBefore, &referenceAfter));
-    Footprint before, after;
-    ASSERT_NO_FATAL_FAILURE(GuardedReadsOfTheProgram(ObjectPerRead::Fresh, &before, &after));
+    Footprint before, after, referenceBefore, referenceAfter;
+    ASSERT_NO_FATAL_FAILURE(
+        GuardedReadsBesideTheReference(reference, ObjectPerRead::Fresh, &before, &after, &referenceBefore, &referenceAfter));
     StopReference(&reference);
     ExpectNoMoreThanTheReference(ObjectPerRead::Fresh, before, after, referenceBefore, referenceAfter);
 
