@@ -221,6 +221,12 @@ LRESULT NamedClientObject(NamedControl* named, WPARAM flags) {
             standard->Release();
             return 0;
         }
+        // The object stays connected, its stub kept, until its control ends and disconnects it
+        // (which lets go of this lock too). Were the stub made anew for each reader, the last
+        // release of a reader would delete it, and with no other stub of the interface left COM
+        // would unregister the interface and wait for the calls on it to end: Wine 8 can miss the
+        // end of a call that is just finishing and then waits for ever, with the window's thread.
+        CoLockObjectExternal(static_cast<IAccessible*>(named->object), TRUE, FALSE);
     }
     const LRESULT result = LresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(named->object));
     // A failure comes back as a negative HRESULT.
@@ -249,7 +255,8 @@ LRESULT PassOnTypedByte(HWND control, NamedControl* named, WPARAM wParam, LPARAM
 }
 
 // Readers that still hold the control's object get "disconnected" from now on instead of
-// holding the program's COM shutdown up until they let go.
+// holding the program's COM shutdown up until they let go; the disconnection also ends the lock
+// that kept the object connected.
 void ReleaseNamedObject(NamedControl* named) {
     if (!named->object) return;
     CoDisconnectObject(static_cast<IAccessible*>(named->object), 0);

@@ -2,6 +2,11 @@
 // a fresh standard client object for each query handed over by LresultFromObject. What a reader's
 // queries cost it is what the system's marshalling keeps, with no program code of its own; the
 // guards hold vornak.exe to that, measured beside it in the same run. It ends when closed.
+// One more standard object stays marshaled for the window's life, answering no query: with it a
+// stub of the interface is always there, so COM never unregisters the interface when a reader
+// lets go of a fresh object. (That unregistration waits for the calls on the interface to end;
+// Wine 8 can miss the end of a call that is just finishing and then waits for ever, with the
+// window's thread.)
 #include <windows.h>
 #include <objbase.h>
 // oleacc.h needs the types of windows.h.
@@ -9,10 +14,31 @@
 
 namespace {
 
+// The standard object kept marshaled, and the stream that holds it.
+IAccessible* keptObject = nullptr;
+IStream* keptStream = nullptr;
+
+void KeepInterfaceRegistered(HWND dialog) {
+    // Without it the reads still work; only the unregistration can hang the window.
+    if (SUCCEEDED(CreateStdAccessibleObject(dialog, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&keptObject))) &&
+        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &keptStream))) {
+        CoMarshalInterface(keptStream, IID_IAccessible, keptObject, MSHCTX_LOCAL, nullptr, MSHLFLAGS_TABLESTRONG);
+    }
+}
+
+void ReleaseKeptObject() {
+    if (keptObject) {
+        CoDisconnectObject(keptObject, 0);
+        keptObject->Release();
+    }
+    if (keptStream) keptStream->Release();
+}
+
 INT_PTR CALLBACK ReferenceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         SetWindowTextA(dialog, "Accessible reference");
+        KeepInterfaceRegistered(dialog);
         return FALSE;
     case WM_GETOBJECT: {
         if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return FALSE;
@@ -32,6 +58,7 @@ INT_PTR CALLBACK ReferenceDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         DestroyWindow(dialog);
         return TRUE;
     case WM_DESTROY:
+        ReleaseKeptObject();
         PostQuitMessage(0);
         return TRUE;
     default:
