@@ -172,11 +172,14 @@ private:
     const wchar_t* name;    // one of the constant names above
 };
 
-// What the name subclass keeps for a control. The control stays an ANSI window, as the dialog
-// made it, so that the ANSI texts the program sends it and reads from it convert exactly as before.
+// What the name subclass keeps for a control. The subclass takes the control's messages in the
+// control's own character set and passes them on in it, so the control stays the wide or ANSI
+// window the dialog made, and the texts the program sends it and reads from it convert (or not)
+// exactly as they did before it was named.
 struct NamedControl {
     HWND control;     // null: a free place
-    WNDPROC own;      // the control's own procedure, as an ANSI caller calls it
+    bool wide;        // a wide window: the subclass is a wide procedure
+    WNDPROC own;      // the control's own procedure, as the subclass's character set calls it
     WNDPROC ownWide;  // the same procedure, as a wide caller calls it
     const wchar_t* name;
     // The named object handed to every reader, made at the first query and kept until the
@@ -233,9 +236,15 @@ LRESULT NamedClientObject(NamedControl* named, WPARAM flags) {
     return result > 0 ? result : 0;
 }
 
+LRESULT PassOn(HWND control, const NamedControl* named, UINT message, WPARAM wParam, LPARAM lParam) {
+    return named->wide ? CallWindowProcW(named->own, control, message, wParam, lParam)
+                       : CallWindowProcA(named->own, control, message, wParam, lParam);
+}
+
 // Under Wine a typed double-byte character reaches an ANSI window procedure as two WM_CHAR
 // messages, and the list box takes the two bytes apart: it would no longer find a name by its
-// first letter. So the two bytes go on together, as the one wide character they were.
+// first letter. So on an ANSI control the two bytes go on together, as the one wide character
+// they were. (A wide control gets the character whole.)
 LRESULT PassOnTypedByte(HWND control, NamedControl* named, WPARAM wParam, LPARAM lParam) {
     const auto byte = static_cast<unsigned char>(wParam);
     if (named->leadByte) {
@@ -264,9 +273,12 @@ void ReleaseNamedObject(NamedControl* named) {
     named->object = nullptr;
 }
 
-LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK NamedControlProcA(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK NamedControlProcW(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
+LRESULT NamedControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     NamedControl* named = FindNamedControl(control);
-    if (!named) return DefWindowProcA(control, message, wParam, lParam);  // never installed without it
+    if (!named) return DefWindowProcW(control, message, wParam, lParam);  // never installed without it
     switch (message) {
     case WM_GETOBJECT:
         // The object ID comes in the low 32 bits, whatever the width of LPARAM.
@@ -275,21 +287,34 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
         }
         break;
     case WM_CHAR:
-        return PassOnTypedByte(control, named, wParam, lParam);
+        if (!named->wide) return PassOnTypedByte(control, named, wParam, lParam);
+        break;
     case WM_NCDESTROY: {
         // The control ends with its own procedure and its place in the table free.
-        const WNDPROC own = named->own;
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)) == NamedControlProc) {
-            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        const NamedControl ending = *named;
+        if (ending.wide) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC)) == NamedControlProcW) {
+                SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.own));
+            }
+        } else if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)) == NamedControlProcA) {
+            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ending.own));
         }
         ReleaseNamedObject(named);
         *named = NamedControl{};
-        return CallWindowProcA(own, control, message, wParam, lParam);
+        return PassOn(control, &ending, message, wParam, lParam);
     }
     default:
         break;
     }
-    return CallWindowProcA(named->own, control, message, wParam, lParam);
+    return PassOn(control, named, message, wParam, lParam);
+}
+
+LRESULT CALLBACK NamedControlProcA(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    return NamedControlMessage(control, message, wParam, lParam);
+}
+
+LRESULT CALLBACK NamedControlProcW(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    return NamedControlMessage(control, message, wParam, lParam);
 }
 
 void NameByAccessibleObject(HWND control, const wchar_t* name) {
@@ -298,10 +323,12 @@ void NameByAccessibleObject(HWND control, const wchar_t* name) {
     if (!named) return;  // unnamed, the control stays as it was
     const auto ownWide = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
     if (!ownWide) return;
+    const bool wide = IsWindowUnicode(control) != FALSE;
     // In the table before the procedure is, since the procedure's first message looks it up.
-    *named = NamedControl{control, nullptr, ownWide, name, nullptr, 0};
+    *named = NamedControl{control, wide, nullptr, ownWide, name, nullptr, 0};
     named->own = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedControlProc)));
+        wide ? SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedControlProcW))
+             : SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedControlProcA)));
     if (!named->own) *named = NamedControl{};
 }
 
