@@ -311,7 +311,7 @@ Footprint FootprintOf(HANDLE process, DWORD processId) {
 constexpr int kWarmUpReads = 500;
 constexpr int kGuardedReads = 10000;
 constexpr int kComparisonReads = 2000;
-// What the program may add of its own over 10,000 reads, beyond the reference window.
+// What the program may keep of 10,000 reads, of its own and beyond the reference window.
 constexpr SIZE_T kFlatMemoryLimit = 64 * 1024;
 constexpr char kReferenceCaption[] = "Accessible reference";
 // COM's threads: one of them stays once the process has answered a call from another process
@@ -444,27 +444,30 @@ protected:
     int referenceIdleThreads_ = -1;
 };
 
-// What the program may add beyond the reference window over the same reads: kFlatMemoryLimit of
-// memory and no handle at all.
-void ExpectNoMoreThanTheReference(ObjectPerRead objects, const Footprint& before, const Footprint& after,
-                                  const Footprint& referenceBefore, const Footprint& referenceAfter) {
+// What the program may keep of the reads: kFlatMemoryLimit of memory of its own, no more than
+// that beyond the reference window over the same reads, and no handle at all.
+void ExpectFlatAndNoMoreThanTheReference(ObjectPerRead objects, const Footprint& before, const Footprint& after,
+                                         const Footprint& referenceBefore, const Footprint& referenceAfter) {
     const auto grown = [](const Footprint& from, const Footprint& to) {
         return static_cast<long long>(to.memory) - static_cast<long long>(from.memory);
     };
-    const long long beyond = grown(before, after) - grown(referenceBefore, referenceAfter);
-    std::printf("accessible names: over %s vornak.exe grew %+lld KiB beyond the reference window (at most +%lld KiB)\n",
-                objects == ObjectPerRead::Fresh ? "fresh objects" : "kept objects", beyond / 1024,
-                static_cast<long long>(kFlatMemoryLimit / 1024));
+    const long long own = grown(before, after);
+    const long long beyond = own - grown(referenceBefore, referenceAfter);
+    const auto limit = static_cast<long long>(kFlatMemoryLimit);
+    std::printf("accessible names: over %s vornak.exe grew %+lld KiB (at most +%lld KiB), %+lld KiB beyond the reference "
+                "window (at most +%lld KiB)\n",
+                objects == ObjectPerRead::Fresh ? "fresh objects" : "kept objects", own / 1024, limit / 1024,
+                beyond / 1024, limit / 1024);
     std::fflush(stdout);
-    EXPECT_LE(beyond, static_cast<long long>(kFlatMemoryLimit))
-        << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory) << ", the reference window's by "
-        << SignedKiB(referenceBefore.memory, referenceAfter.memory);
+    EXPECT_LE(own, limit) << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory);
+    EXPECT_LE(beyond, limit) << "vornak.exe's memory grew by " << SignedKiB(before.memory, after.memory)
+                             << ", the reference window's by " << SignedKiB(referenceBefore.memory, referenceAfter.memory);
     EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
 }
 
-// Each call runs the program's name answer or a passed-on call, and keeps nothing. (Under Wine 8
-// a process with the program's manifest keeps about 0.1 to 0.2 KiB of each such call, a bare
-// window as much: hence the reference here too.)
+// Each call runs the program's name answer or a passed-on call, and keeps nothing. (The
+// reference window is read beside it all the same, so that what Wine itself keeps of a call
+// would show as the reference's too.)
 TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
@@ -472,11 +475,12 @@ TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAnd
     ASSERT_NO_FATAL_FAILURE(
         GuardedReadsBesideTheReference(reference, ObjectPerRead::Kept, &before, &after, &referenceBefore, &referenceAfter));
     StopReference(&reference);
-    ExpectNoMoreThanTheReference(ObjectPerRead::Kept, before, after, referenceBefore, referenceAfter);
+    ExpectFlatAndNoMoreThanTheReference(ObjectPerRead::Kept, before, after, referenceBefore, referenceAfter);
 }
 
-// Each query hands out the control's named object once more, and the reader lets go of it: the
-// program may grow by what the reference window grows by, and no more.
+// Each query hands out the control's named object once more, and the reader lets go of it. The
+// reference window's fresh object costs it about 1 KiB a read in Wine's marshalling; the
+// program's objects keep their stubs and cost it nothing.
 TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWindowsAnswer) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
@@ -484,7 +488,7 @@ TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWin
     ASSERT_NO_FATAL_FAILURE(
         GuardedReadsBesideTheReference(reference, ObjectPerRead::Fresh, &before, &after, &referenceBefore, &referenceAfter));
     StopReference(&reference);
-    ExpectNoMoreThanTheReference(ObjectPerRead::Fresh, before, after, referenceBefore, referenceAfter);
+    ExpectFlatAndNoMoreThanTheReference(ObjectPerRead::Fresh, before, after, referenceBefore, referenceAfter);
 
     // For comparison: the controls whose standard object the program leaves alone, which the
     // reader makes in its own process.

@@ -2,7 +2,7 @@
 // a fresh standard client object for each query handed over by LresultFromObject. What a reader's
 // queries cost it is what the system's marshalling keeps, with no program code of its own; the
 // guards hold vornak.exe to that, measured beside it in the same run. It ends when closed.
-// One more standard object stays marshaled for the window's life, answering no query: with it a
+// One more standard object stays marshaled from the first query on, answering none: with it a
 // stub of the interface is always there, so COM never unregisters the interface when a reader
 // lets go of a fresh object. (That unregistration waits for the calls on the interface to end;
 // Wine 8 can miss the end of a call that is just finishing and then waits for ever, with the
@@ -38,10 +38,12 @@ INT_PTR CALLBACK ReferenceDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG:
         SetWindowTextA(dialog, "Accessible reference");
-        KeepInterfaceRegistered(dialog);
         return FALSE;
     case WM_GETOBJECT: {
         if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return FALSE;
+        // At the first query, as the program locks its objects at theirs: COM's threads start
+        // then in both.
+        if (!keptObject) KeepInterfaceRegistered(dialog);
         IAccessible* standard = nullptr;
         if (FAILED(CreateStdAccessibleObject(dialog, OBJID_CLIENT, IID_IAccessible,
                                              reinterpret_cast<void**>(&standard))) ||
