@@ -83,12 +83,17 @@ double TimeOneStart(const std::wstring& program) {
     return result;
 }
 
+// Where the file name starts in `path`, after its folder.
+std::wstring::size_type NameStart(const std::wstring& path) {
+    const std::wstring::size_type slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
 std::wstring BesideThisProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    const std::wstring::size_type slash = folder.find_last_of(L"\\/");
-    return (slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1)) + name;
+    const std::wstring self(path, length);
+    return self.substr(0, NameStart(self)) + name;
 }
 
 }  // namespace
@@ -111,8 +116,9 @@ int wmain(int argc, wchar_t** argv) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
         std::vector<double>& t = times[p];
         std::sort(t.begin(), t.end());
-        std::printf("start timing: %ls: median %.1f ms, best %.1f ms over %d starts\n", programs[p].c_str(),
-                    t[t.size() / 2], t.front(), kRounds);
+        const wchar_t* name = programs[p].c_str() + NameStart(programs[p]);
+        std::printf("start timing: %ls: median %.1f ms, best %.1f ms over %d starts\n", name, t[t.size() / 2],
+                    t.front(), kRounds);
     }
     return 0;
 }
