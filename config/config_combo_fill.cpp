@@ -27,6 +27,24 @@ bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
     return WidenAnsiText(ReadTextField(record.name).text, wide, kWideNameChars);
 }
 
+// The list box inside the combo box, which keeps the items, and the messages that fill it. The
+// combo box only hands each item message on to its list, so one sent to the list itself costs one
+// message instead of two, and passes no window procedure the program gave the combo box. The
+// list is a wide window, so the wide names reach it as they are.
+struct ItemList {
+    HWND window;
+    UINT initStorage, insertString, addString, setItemData;
+};
+
+ItemList ItemListOf(HWND combo) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(combo, &info) && info.hwndList) {
+        return {info.hwndList, LB_INITSTORAGE, LB_INSERTSTRING, LB_ADDSTRING, LB_SETITEMDATA};
+    }
+    return {combo, CB_INITSTORAGE, CB_INSERTSTRING, CB_ADDSTRING, CB_SETITEMDATA};
+}
+
 // Makes room for one more key after `used` bytes, doubling the block.
 bool RoomForKey(HeapBlock& keys, std::size_t& capacity, std::size_t used) {
     if (capacity - used >= kSortKeyRoom) return true;
@@ -137,19 +155,20 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
 
 std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const std::int32_t* order,
                                std::int32_t count, std::int32_t wanted) {
+    const ItemList list = ItemListOf(combo);
     // Windows reserves the item array up front; Wine gives the reserve back at the first insert,
     // where it costs nothing.
     const std::int32_t textBytes = count < INT32_MAX / kNameFieldSize ? count * kNameFieldSize : INT32_MAX;
-    SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
+    SendMessageW(list.window, list.initStorage, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
     std::int32_t wantedItem = -1;
     for (std::int32_t p = 0; p < count; ++p) {
         const ConfigRecord& record = records[order[p]];
         WCHAR name[kWideNameChars];
         WideName(record, name);
-        // CB_INSERTSTRING puts the item at the end even in a sorted list box.
-        const LRESULT index = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
-        if (index < 0) continue;  // no memory for this item: it is left out, as CB_ADDSTRING leaves it
-        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+        // An insert at -1 puts the item at the end even in a sorted list box.
+        const LRESULT index = SendMessageW(list.window, list.insertString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+        if (index < 0) continue;  // no memory for this item: it is left out, as an add leaves it
+        SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (order[p] == wanted) wantedItem = static_cast<std::int32_t>(index);
     }
     return wantedItem;
@@ -157,14 +176,15 @@ std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const st
 
 std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count,
                                     std::int32_t wanted) {
+    const ItemList list = ItemListOf(combo);
     std::int32_t wantedItem = -1;
     for (std::int32_t i = 0; i < count; ++i) {
         const ConfigRecord& record = records[i];
         WCHAR name[kWideNameChars];
         WideName(record, name);
-        const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        const LRESULT index = SendMessageW(list.window, list.addString, 0, reinterpret_cast<LPARAM>(name));
         if (index < 0) continue;
-        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+        SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (i == wanted) {
             wantedItem = static_cast<std::int32_t>(index);
         } else if (wantedItem >= 0 && index <= wantedItem) {
