@@ -18,6 +18,10 @@ constexpr DWORD kListBoxCompareFlags = NORM_IGNORECASE;
 
 // A name of N bytes is at most N characters, and one more for the NUL.
 constexpr int kWideNameChars = kNameFieldSize + 1;
+struct WideNameSlot {
+    WCHAR text[kWideNameChars];
+};
+
 // Room for any one sort key: the longest names give under 300 bytes.
 constexpr std::size_t kSortKeyRoom = 1024;
 
@@ -96,21 +100,27 @@ bool PlacesEqualItemsAsModelled(HWND combo) {
 bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t* order) {
     if (count <= 0) return true;
     if (static_cast<std::uint64_t>(count) + 1 > SIZE_MAX / sizeof(std::uint32_t)) return false;
+    if (static_cast<std::uint64_t>(count) > SIZE_MAX / sizeof(WideNameSlot)) return false;
     const auto locale = static_cast<LCID>(SendMessageA(combo, CB_GETLOCALE, 0, 0));
 
     HeapBlock starts;
     starts.bytes = std::malloc((static_cast<std::size_t>(count) + 1) * sizeof(std::uint32_t));
     if (!starts.bytes) return false;
     auto* keyStarts = static_cast<std::uint32_t*>(starts.bytes);
+    // Each name in UTF-16 as it is made for its key, side by side, for the check of neighbours
+    // below: read in the sorted order, these are far fewer bytes to jump about in than the records.
+    HeapBlock wideNames;
+    wideNames.bytes = std::malloc(static_cast<std::size_t>(count) * sizeof(WideNameSlot));
+    if (!wideNames.bytes) return false;
+    auto* names = static_cast<WideNameSlot*>(wideNames.bytes);
     HeapBlock keys;
     std::size_t capacity = 0;
     std::size_t used = 0;
     keyStarts[0] = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        WCHAR wide[kWideNameChars];
-        if (!WideName(records[i], wide) || !RoomForKey(keys, capacity, used)) return false;
+        if (!WideName(records[i], names[i].text) || !RoomForKey(keys, capacity, used)) return false;
         auto* key = static_cast<unsigned char*>(keys.bytes) + used;
-        const int length = LCMapStringW(locale, LCMAP_SORTKEY | kListBoxCompareFlags, wide, -1,
+        const int length = LCMapStringW(locale, LCMAP_SORTKEY | kListBoxCompareFlags, names[i].text, -1,
                                         reinterpret_cast<LPWSTR>(key), static_cast<int>(kSortKeyRoom));
         if (length <= 0 || used + static_cast<std::size_t>(length) > UINT32_MAX) return false;
         used += static_cast<std::size_t>(length);
@@ -127,23 +137,17 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
     if (!runs.bytes) return false;
     auto* sameAsPrevious = static_cast<unsigned char*>(runs.bytes);
     bool anyRun = false;
-    WCHAR neighbours[2][kWideNameChars];  // item p's text is in neighbours[p % 2]
-    WCHAR runFirst[kWideNameChars];
-    if (!WideName(records[order[0]], neighbours[0])) return false;
-    std::int32_t runStart = 0;
+    const WCHAR* runFirst = names[order[0]].text;
     for (std::int32_t p = 1; p < count; ++p) {
-        if (!WideName(records[order[p]], neighbours[p % 2])) return false;
-        const WCHAR* previous = neighbours[(p - 1) % 2];
-        const WCHAR* current = neighbours[p % 2];
+        const WCHAR* previous = names[order[p - 1]].text;
+        const WCHAR* current = names[order[p]].text;
         const int comparison = CompareStringW(locale, kListBoxCompareFlags, previous, -1, current, -1);
         if (comparison == CSTR_LESS_THAN) {
-            runStart = p;
+            runFirst = current;
             continue;
         }
         if (comparison != CSTR_EQUAL) return false;
-        if (runStart == p - 1) {
-            std::memcpy(runFirst, previous, sizeof runFirst);
-        } else if (CompareStringW(locale, kListBoxCompareFlags, runFirst, -1, current, -1) != CSTR_EQUAL) {
+        if (runFirst != previous && CompareStringW(locale, kListBoxCompareFlags, runFirst, -1, current, -1) != CSTR_EQUAL) {
             return false;
         }
         sameAsPrevious[p] = 1;
