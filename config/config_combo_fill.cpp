@@ -37,16 +37,16 @@ bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
 // list is a wide window, so the wide names reach it as they are.
 struct ItemList {
     HWND window;
-    UINT initStorage, insertString, addString, setItemData;
+    UINT initStorage, insertString, addString, setItemData, getCount;
 };
 
 ItemList ItemListOf(HWND combo) {
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     if (GetComboBoxInfo(combo, &info) && info.hwndList) {
-        return {info.hwndList, LB_INITSTORAGE, LB_INSERTSTRING, LB_ADDSTRING, LB_SETITEMDATA};
+        return {info.hwndList, LB_INITSTORAGE, LB_INSERTSTRING, LB_ADDSTRING, LB_SETITEMDATA, LB_GETCOUNT};
     }
-    return {combo, CB_INITSTORAGE, CB_INSERTSTRING, CB_ADDSTRING, CB_SETITEMDATA};
+    return {combo, CB_INITSTORAGE, CB_INSERTSTRING, CB_ADDSTRING, CB_SETITEMDATA, CB_GETCOUNT};
 }
 
 // Makes room for one more key after `used` bytes, doubling the block.
@@ -198,8 +198,18 @@ std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std
     return wantedItem;
 }
 
-std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted) {
+void EmptyConfigCombo(HWND combo) {
+    // The list box tells its owner of the end of every item that has data of its own
+    // (WM_DELETEITEM), which the combo box hands on to the window: two messages an item that
+    // nothing here answers, several times what taking the data away first costs.
+    const ItemList list = ItemListOf(combo);
+    const LRESULT count = SendMessageW(list.window, list.getCount, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(i), 0);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+}
+
+std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted) {
+    EmptyConfigCombo(combo);
     if (count <= 0) return -1;
     HeapBlock order;
     if (static_cast<std::uint64_t>(count) <= SIZE_MAX / sizeof(std::int32_t)) {
