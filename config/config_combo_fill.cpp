@@ -18,6 +18,7 @@ constexpr DWORD kListBoxCompareFlags = NORM_IGNORECASE;
 
 // A name of N bytes is at most N characters, and one more for the NUL.
 constexpr int kWideNameChars = kNameFieldSize + 1;
+// One name in UTF-16, in room for the longest.
 struct WideNameSlot {
     WCHAR text[kWideNameChars];
 };
@@ -33,8 +34,9 @@ bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
 
 // The list box inside the combo box, which keeps the items, and the messages that fill it. The
 // combo box only hands each item message on to its list, so one sent to the list itself costs one
-// message instead of two, and passes no window procedure the program gave the combo box. The
-// list is a wide window, so the wide names reach it as they are.
+// message instead of two, and passes no window procedure the program gave the combo box. Wine
+// makes the list a wide window, so the wide names reach it as they are, without the conversion
+// to ANSI and back that the ANSI name subclass of the combo box gave them.
 struct ItemList {
     HWND window;
     UINT initStorage, insertString, addString, setItemData, getCount;
