@@ -18,6 +18,11 @@ constexpr DWORD kListBoxCompareFlags = NORM_IGNORECASE;
 
 // A name of N bytes is at most N characters, and one more for the NUL.
 constexpr int kWideNameChars = kNameFieldSize + 1;
+// One name in UTF-16, in room for the longest.
+struct WideNameSlot {
+    WCHAR text[kWideNameChars];
+};
+
 // Room for any one sort key: the longest names give under 300 bytes.
 constexpr std::size_t kSortKeyRoom = 1024;
 
@@ -25,6 +30,25 @@ constexpr std::size_t kSortKeyRoom = 1024;
 // code page, by their length (ui/ansi_text.h). The items are added in this form.
 bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
     return WidenAnsiText(ReadTextField(record.name).text, wide, kWideNameChars);
+}
+
+// The list box inside the combo box, which keeps the items, and the messages that fill it. The
+// combo box only hands each item message on to its list, so one sent to the list itself costs one
+// message instead of two, and passes no window procedure the program gave the combo box. Wine
+// makes the list a wide window, so the wide names reach it as they are, without the conversion
+// to ANSI and back that the ANSI name subclass of the combo box gave them.
+struct ItemList {
+    HWND window;
+    UINT initStorage, insertString, addString, setItemData, getCount;
+};
+
+ItemList ItemListOf(HWND combo) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(combo, &info) && info.hwndList) {
+        return {info.hwndList, LB_INITSTORAGE, LB_INSERTSTRING, LB_ADDSTRING, LB_SETITEMDATA, LB_GETCOUNT};
+    }
+    return {combo, CB_INITSTORAGE, CB_INSERTSTRING, CB_ADDSTRING, CB_SETITEMDATA, CB_GETCOUNT};
 }
 
 // Makes room for one more key after `used` bytes, doubling the block.
@@ -78,21 +102,27 @@ bool PlacesEqualItemsAsModelled(HWND combo) {
 bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t* order) {
     if (count <= 0) return true;
     if (static_cast<std::uint64_t>(count) + 1 > SIZE_MAX / sizeof(std::uint32_t)) return false;
+    if (static_cast<std::uint64_t>(count) > SIZE_MAX / sizeof(WideNameSlot)) return false;
     const auto locale = static_cast<LCID>(SendMessageA(combo, CB_GETLOCALE, 0, 0));
 
     HeapBlock starts;
     starts.bytes = std::malloc((static_cast<std::size_t>(count) + 1) * sizeof(std::uint32_t));
     if (!starts.bytes) return false;
     auto* keyStarts = static_cast<std::uint32_t*>(starts.bytes);
+    // Each name in UTF-16 as it is made for its key, side by side, for the check of neighbours
+    // below: read in the sorted order, these are far fewer bytes to jump about in than the records.
+    HeapBlock wideNames;
+    wideNames.bytes = std::malloc(static_cast<std::size_t>(count) * sizeof(WideNameSlot));
+    if (!wideNames.bytes) return false;
+    auto* names = static_cast<WideNameSlot*>(wideNames.bytes);
     HeapBlock keys;
     std::size_t capacity = 0;
     std::size_t used = 0;
     keyStarts[0] = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        WCHAR wide[kWideNameChars];
-        if (!WideName(records[i], wide) || !RoomForKey(keys, capacity, used)) return false;
+        if (!WideName(records[i], names[i].text) || !RoomForKey(keys, capacity, used)) return false;
         auto* key = static_cast<unsigned char*>(keys.bytes) + used;
-        const int length = LCMapStringW(locale, LCMAP_SORTKEY | kListBoxCompareFlags, wide, -1,
+        const int length = LCMapStringW(locale, LCMAP_SORTKEY | kListBoxCompareFlags, names[i].text, -1,
                                         reinterpret_cast<LPWSTR>(key), static_cast<int>(kSortKeyRoom));
         if (length <= 0 || used + static_cast<std::size_t>(length) > UINT32_MAX) return false;
         used += static_cast<std::size_t>(length);
@@ -109,23 +139,17 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
     if (!runs.bytes) return false;
     auto* sameAsPrevious = static_cast<unsigned char*>(runs.bytes);
     bool anyRun = false;
-    WCHAR neighbours[2][kWideNameChars];  // item p's text is in neighbours[p % 2]
-    WCHAR runFirst[kWideNameChars];
-    if (!WideName(records[order[0]], neighbours[0])) return false;
-    std::int32_t runStart = 0;
+    const WCHAR* runFirst = names[order[0]].text;
     for (std::int32_t p = 1; p < count; ++p) {
-        if (!WideName(records[order[p]], neighbours[p % 2])) return false;
-        const WCHAR* previous = neighbours[(p - 1) % 2];
-        const WCHAR* current = neighbours[p % 2];
+        const WCHAR* previous = names[order[p - 1]].text;
+        const WCHAR* current = names[order[p]].text;
         const int comparison = CompareStringW(locale, kListBoxCompareFlags, previous, -1, current, -1);
         if (comparison == CSTR_LESS_THAN) {
-            runStart = p;
+            runFirst = current;
             continue;
         }
         if (comparison != CSTR_EQUAL) return false;
-        if (runStart == p - 1) {
-            std::memcpy(runFirst, previous, sizeof runFirst);
-        } else if (CompareStringW(locale, kListBoxCompareFlags, runFirst, -1, current, -1) != CSTR_EQUAL) {
+        if (runFirst != previous && CompareStringW(locale, kListBoxCompareFlags, runFirst, -1, current, -1) != CSTR_EQUAL) {
             return false;
         }
         sameAsPrevious[p] = 1;
@@ -137,19 +161,20 @@ bool OrderConfigItems(HWND combo, const ConfigRecord* records, std::int32_t coun
 
 std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const std::int32_t* order,
                                std::int32_t count, std::int32_t wanted) {
+    const ItemList list = ItemListOf(combo);
     // Windows reserves the item array up front; Wine gives the reserve back at the first insert,
     // where it costs nothing.
     const std::int32_t textBytes = count < INT32_MAX / kNameFieldSize ? count * kNameFieldSize : INT32_MAX;
-    SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
+    SendMessageW(list.window, list.initStorage, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes));
     std::int32_t wantedItem = -1;
     for (std::int32_t p = 0; p < count; ++p) {
         const ConfigRecord& record = records[order[p]];
         WCHAR name[kWideNameChars];
         WideName(record, name);
-        // CB_INSERTSTRING puts the item at the end even in a sorted list box.
-        const LRESULT index = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
-        if (index < 0) continue;  // no memory for this item: it is left out, as CB_ADDSTRING leaves it
-        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+        // An insert at -1 puts the item at the end even in a sorted list box.
+        const LRESULT index = SendMessageW(list.window, list.insertString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+        if (index < 0) continue;  // no memory for this item: it is left out, as an add leaves it
+        SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (order[p] == wanted) wantedItem = static_cast<std::int32_t>(index);
     }
     return wantedItem;
@@ -157,14 +182,15 @@ std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const st
 
 std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count,
                                     std::int32_t wanted) {
+    const ItemList list = ItemListOf(combo);
     std::int32_t wantedItem = -1;
     for (std::int32_t i = 0; i < count; ++i) {
         const ConfigRecord& record = records[i];
         WCHAR name[kWideNameChars];
         WideName(record, name);
-        const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        const LRESULT index = SendMessageW(list.window, list.addString, 0, reinterpret_cast<LPARAM>(name));
         if (index < 0) continue;
-        SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
+        SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record));
         if (i == wanted) {
             wantedItem = static_cast<std::int32_t>(index);
         } else if (wantedItem >= 0 && index <= wantedItem) {
@@ -174,8 +200,18 @@ std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std
     return wantedItem;
 }
 
-std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted) {
+void EmptyConfigCombo(HWND combo) {
+    // The list box tells its owner of the end of every item that has data of its own
+    // (WM_DELETEITEM), which the combo box hands on to the window: two messages an item that
+    // nothing here answers, several times what taking the data away first costs.
+    const ItemList list = ItemListOf(combo);
+    const LRESULT count = SendMessageW(list.window, list.getCount, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) SendMessageW(list.window, list.setItemData, static_cast<WPARAM>(i), 0);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+}
+
+std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted) {
+    EmptyConfigCombo(combo);
     if (count <= 0) return -1;
     HeapBlock order;
     if (static_cast<std::uint64_t>(count) <= SIZE_MAX / sizeof(std::int32_t)) {

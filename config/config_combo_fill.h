@@ -28,6 +28,9 @@ std::int32_t AppendConfigItems(HWND combo, const ConfigRecord* records, const st
 std::int32_t AddConfigItemsOneByOne(HWND combo, const ConfigRecord* records, std::int32_t count,
                                     std::int32_t wanted);
 
+// Empties the list box, its items' data taken away first.
+void EmptyConfigCombo(HWND combo);
+
 // Empties the list box and puts one item per record into it, in the list box's own order, each
 // with the record's address as its data. Returns the position of record `wanted`'s item, or -1.
 std::int32_t FillConfigCombo(HWND combo, const ConfigRecord* records, std::int32_t count, std::int32_t wanted);

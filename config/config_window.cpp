@@ -165,5 +165,5 @@ void ApplySelectedConfig(HWND hwnd, MainWindowState* state) {
 void ClearConfigs(HWND hwnd, MainWindowState* state) {
     if (state->configCount <= 0) return;
     ClearConfigRecords(state->configs, state->configCount);
-    SendMessageA(ConfigCombo(hwnd), CB_RESETCONTENT, 0, 0);
+    EmptyConfigCombo(ConfigCombo(hwnd));
 }

@@ -57,24 +57,91 @@ std::int32_t OffsetInRun(std::int32_t n, std::int32_t below, std::int32_t inRun)
     return 0;  // no equal item yet: the run's first place
 }
 
+std::uint32_t KeyLength(const std::uint32_t* keyStarts, std::int32_t item) {
+    return keyStarts[item + 1] - keyStarts[item];
+}
+
+// The whole comparison: bytes as unsigned values, a key before every longer key it begins,
+// equal keys by index. A total order, so std::sort needs no stable merge buffer and cannot fail.
+bool KeyBefore(const unsigned char* keyBytes, const std::uint32_t* keyStarts, std::int32_t a, std::int32_t b) {
+    const std::uint32_t lengthA = KeyLength(keyStarts, a);
+    const std::uint32_t lengthB = KeyLength(keyStarts, b);
+    const std::uint32_t common = lengthA < lengthB ? lengthA : lengthB;
+    // memcmp compares as unsigned char; a length of zero compares nothing.
+    const int bytes = common == 0 ? 0 : std::memcmp(keyBytes + keyStarts[a], keyBytes + keyStarts[b], common);
+    if (bytes != 0) return bytes < 0;
+    if (lengthA != lengthB) return lengthA < lengthB;
+    return a < b;
+}
+
+// An item beside eight bytes of its key from some depth on, as one big-endian number with zeros
+// past the key's end. Among keys that agree before that depth, the numbers order as the keys do
+// where they differ: at the first byte that differs both keys have their byte, or the shorter
+// has ended (a zero against a byte above zero) and begins the longer. So the sort compares
+// numbers that lie side by side instead of keys scattered over the key bytes, and reads each key
+// once per depth it reaches.
+struct PrefixedItem {
+    std::uint64_t prefix;
+    std::int32_t item;
+};
+constexpr std::uint32_t kPrefixBytes = sizeof(std::uint64_t);
+// Keys that agree further than this are left to the whole comparison, which bounds the depth of
+// the calls below; the system's sort keys of names are far shorter.
+constexpr std::uint32_t kDeepestPrefix = 512;
+
+std::uint64_t KeyPrefix(const unsigned char* keyBytes, const std::uint32_t* keyStarts, std::int32_t item,
+                        std::uint32_t depth) {
+    const std::uint32_t length = KeyLength(keyStarts, item);
+    const unsigned char* key = keyBytes + keyStarts[item];
+    std::uint64_t prefix = 0;
+    for (std::uint32_t i = depth; i < depth + kPrefixBytes; ++i) prefix = prefix << 8 | (i < length ? key[i] : 0u);
+    return prefix;
+}
+
+// Sorts items[0, count), whose keys agree on their first `depth` bytes, by the eight bytes from
+// there; then each run of equal numbers by the next eight bytes, or with the whole comparison
+// where a key of the run ends within these (further numbers could only tie its end with zeros)
+// or the keys agree beyond kDeepestPrefix.
+void SortFromDepth(const unsigned char* keyBytes, const std::uint32_t* keyStarts, PrefixedItem* items,
+                   std::int32_t count, std::uint32_t depth) {
+    for (std::int32_t i = 0; i < count; ++i) items[i].prefix = KeyPrefix(keyBytes, keyStarts, items[i].item, depth);
+    std::sort(items, items + count, [](const PrefixedItem& a, const PrefixedItem& b) { return a.prefix < b.prefix; });
+    for (std::int32_t runStart = 0, runEnd = 0; runStart < count; runStart = runEnd) {
+        bool allLonger = true;
+        for (runEnd = runStart; runEnd < count && items[runEnd].prefix == items[runStart].prefix; ++runEnd) {
+            allLonger = allLonger && KeyLength(keyStarts, items[runEnd].item) > depth + kPrefixBytes;
+        }
+        if (runEnd - runStart < 2) continue;
+        if (allLonger && depth + kPrefixBytes < kDeepestPrefix) {
+            SortFromDepth(keyBytes, keyStarts, items + runStart, runEnd - runStart, depth + kPrefixBytes);
+        } else {
+            std::sort(items + runStart, items + runEnd, [&](const PrefixedItem& a, const PrefixedItem& b) {
+                return KeyBefore(keyBytes, keyStarts, a.item, b.item);
+            });
+        }
+    }
+}
+
 }  // namespace
 
 void OrderBySortKeys(const unsigned char* keyBytes, const std::uint32_t* keyStarts, std::int32_t count,
                      std::int32_t* order) {
     if (count <= 0) return;
     for (std::int32_t i = 0; i < count; ++i) order[i] = i;
-    // A total order (the index decides between equal keys), so std::sort needs no stable merge
-    // buffer and cannot fail.
-    std::sort(order, order + count, [&](std::int32_t a, std::int32_t b) {
-        const std::uint32_t lengthA = keyStarts[a + 1] - keyStarts[a];
-        const std::uint32_t lengthB = keyStarts[b + 1] - keyStarts[b];
-        const std::uint32_t common = lengthA < lengthB ? lengthA : lengthB;
-        // memcmp compares as unsigned char; a length of zero compares nothing.
-        const int bytes = common == 0 ? 0 : std::memcmp(keyBytes + keyStarts[a], keyBytes + keyStarts[b], common);
-        if (bytes != 0) return bytes < 0;
-        if (lengthA != lengthB) return lengthA < lengthB;
-        return a < b;
-    });
+    HeapBlock block;
+    if (static_cast<std::size_t>(count) <= SIZE_MAX / sizeof(PrefixedItem)) {
+        block.bytes = std::malloc(static_cast<std::size_t>(count) * sizeof(PrefixedItem));
+    }
+    if (!block.bytes) {
+        // No room for the numbers: the same order, every comparison on the keys.
+        std::sort(order, order + count,
+                  [&](std::int32_t a, std::int32_t b) { return KeyBefore(keyBytes, keyStarts, a, b); });
+        return;
+    }
+    auto* items = static_cast<PrefixedItem*>(block.bytes);
+    for (std::int32_t i = 0; i < count; ++i) items[i].item = i;
+    SortFromDepth(keyBytes, keyStarts, items, count, 0);
+    for (std::int32_t i = 0; i < count; ++i) order[i] = items[i].item;
 }
 
 bool PlaceEqualRunsAsInserted(std::int32_t* order, const unsigned char* sameAsPrevious, std::int32_t count) {

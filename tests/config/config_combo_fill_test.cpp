@@ -229,6 +229,19 @@ TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
     EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
 }
 
+TEST_F(ConfigComboFillTest, EmptyLeavesNoItemNoSelectionAndNoText) {
+    const std::vector<ConfigRecord> records = RecordsForThisCodePage(6);
+    const std::int32_t first = FillConfigCombo(filled.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
+    ASSERT_GE(first, 0);
+    SendMessageA(filled.window, CB_SETCURSEL, static_cast<WPARAM>(first), 0);
+    ASSERT_GT(GetWindowTextLengthA(filled.window), 0) << "the selected name shows";
+
+    EmptyConfigCombo(filled.window);
+    EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(filled.window, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(GetWindowTextLengthA(filled.window), 0) << "the emptied list still shows a name";
+}
+
 TEST_F(ConfigComboFillTest, OneByOneAddingFollowsTheFirstRecordsItem) {
     // Each later name sorts before the first record's, moving its item down.
     const char* names[] = {"m", "z", "a", "M", "b", "\xE9", "m", "0", ""};

@@ -75,6 +75,29 @@ TEST(SortKeyOrder, MatchesAStableSortOnManyKeysWithTiesAndPrefixes) {
     }
 }
 
+TEST(SortKeyOrder, MatchesAStableSortOnLongKeysThatShareLongBeginnings) {
+    std::mt19937 random(20270103u);
+    // Beginnings of several lengths around the eight-byte steps the sort reads keys in, and one
+    // longer than it follows keys for; zero bytes inside, which tie with a key's end.
+    std::vector<Key> beginnings;
+    for (std::size_t length : {0u, 7u, 8u, 9u, 16u, 31u, 40u, 600u}) {
+        Key beginning(length);
+        for (unsigned char& byte : beginning) byte = static_cast<unsigned char>(random() % 3);
+        beginnings.push_back(beginning);
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Key> keys(1 + random() % 3000);
+        for (Key& key : keys) {
+            key = beginnings[random() % beginnings.size()];
+            const std::size_t tail = random() % 20;
+            for (std::size_t i = 0; i < tail; ++i) key.push_back(static_cast<unsigned char>(random() % 3));
+        }
+        for (int twin = 0; twin < 50; ++twin) keys.push_back(keys[random() % keys.size()]);
+        std::shuffle(keys.begin(), keys.end(), random);
+        ASSERT_EQ(Order(keys), ReferenceOrder(keys)) << "round " << round << ", " << keys.size() << " keys";
+    }
+}
+
 // The reference for equal items: a sorted list of classes, given items 0 .. n-1 one at a time,
 // each put where the halving of the span 0 .. size-1 lands on an equal class (in front of it),
 // else where the halving ends. Items of equal class are equal; a lower class sorts first.
