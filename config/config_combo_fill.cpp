@@ -34,9 +34,7 @@ bool WideName(const ConfigRecord& record, WCHAR (&wide)[kWideNameChars]) {
 
 // The list box inside the combo box, which keeps the items, and the messages that fill it. The
 // combo box only hands each item message on to its list, so one sent to the list itself costs one
-// message instead of two, and passes no window procedure the program gave the combo box. Wine
-// makes the list a wide window, so the wide names reach it as they are, without the conversion
-// to ANSI and back that the ANSI name subclass of the combo box gave them.
+// message instead of two, and passes no window procedure the program gave the combo box.
 struct ItemList {
     HWND window;
     UINT initStorage, insertString, addString, setItemData, getCount;
