@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+// Five: on a machine busy with other work, three rounds left the best live refill 1.5 times the bare
+// one, where a quiet machine gives 1.0.
+constexpr int kRounds = 5;
 constexpr std::int32_t kCheckedRecords = 100000;
 constexpr double kLiveRefillLimit = 2.0;  // times the bare list box's refill
 
