@@ -13,23 +13,23 @@ constexpr DWORD kStopWaitMs = 250;
 // every thread it finds, so a pass that finds only stopped threads is the last.
 constexpr int kMaxStopPasses = 16;
 
-// Stops one thread of this process; true when it was running until now. GetThreadContext
-// returns once the thread has really stopped, not merely been asked to.
-bool StopThread(DWORD threadId) {
-    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, threadId);
-    if (!thread) return false;
-    const DWORD before = SuspendThread(thread);
-    if (before != static_cast<DWORD>(-1)) {
+// The threads asked to stop in one go before the wait for each; more go in further goes.
+constexpr int kThreadsPerGo = 64;
+
+// Waits until each suspended thread has really stopped (GetThreadContext returns only then),
+// and lets go of the handles.
+void WaitUntilStopped(HANDLE* threads, int count) {
+    for (int i = 0; i < count; ++i) {
         CONTEXT context = {};
         context.ContextFlags = CONTEXT_CONTROL;
-        GetThreadContext(thread, &context);
+        GetThreadContext(threads[i], &context);
+        CloseHandle(threads[i]);
     }
-    CloseHandle(thread);
-    return before == 0;
 }
 
 // Stops the threads COM runs to serve screen readers, and any other thread but this one and
-// the one that ends the process, whose ID comes as the parameter.
+// the one that ends the process, whose ID comes as the parameter. Every thread found is asked
+// to stop before the wait for any of them, so one that is slow to stop holds up no other.
 DWORD WINAPI StopOtherThreads(void* endingThread) {
     const DWORD process = GetCurrentProcessId();
     const DWORD self = GetCurrentThreadId();
@@ -39,6 +39,8 @@ DWORD WINAPI StopOtherThreads(void* endingThread) {
         stoppedAny = false;
         HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
         if (snapshot == INVALID_HANDLE_VALUE) return 0;
+        HANDLE suspended[kThreadsPerGo];
+        int count = 0;
         THREADENTRY32 entry = {};
         entry.dwSize = sizeof entry;
         for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
@@ -46,9 +48,22 @@ DWORD WINAPI StopOtherThreads(void* endingThread) {
                 entry.th32ThreadID == ending) {
                 continue;
             }
-            if (StopThread(entry.th32ThreadID)) stoppedAny = true;
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+            if (!thread) continue;
+            const DWORD before = SuspendThread(thread);
+            if (before == static_cast<DWORD>(-1)) {
+                CloseHandle(thread);
+                continue;
+            }
+            if (before == 0) stoppedAny = true;
+            suspended[count++] = thread;
+            if (count == kThreadsPerGo) {
+                WaitUntilStopped(suspended, count);
+                count = 0;
+            }
         }
         CloseHandle(snapshot);
+        WaitUntilStopped(suspended, count);
     }
     return 0;
 }

@@ -84,8 +84,9 @@ TEST(ClosingReadersTest, ProgramEndsWithZeroWithinASecondOfTheCloseWhileReadersH
             jobs[r].holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
             threads[r] = CreateThread(nullptr, 0, ReaderThread, &jobs[r], 0, nullptr);
             ASSERT_NE(threads[r], nullptr) << "reader " << r;
-        }
-        for (int r = 0; r < kReaders; ++r) {
+            // One reader takes its objects at a time. Under Wine this test's own process crashed
+            // twice in about 1,500 rounds (a call to address 0 or 0x30000; once seen before the
+            // close), while four readers took their objects at once.
             EXPECT_TRUE(WaitUntil([&] { return WaitForSingleObject(jobs[r].holding, 0) == WAIT_OBJECT_0; }))
                 << "reader " << r << " did not take its objects";
         }
