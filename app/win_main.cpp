@@ -3,13 +3,15 @@
 #include <objbase.h>
 
 #include "app/main_window.h"
+#include "app/process_end.h"
 #include "app/shell_files.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    appInstance = hInstance;
-    InitCommonControls();  // registers the up-down class the template uses
+namespace {
+
+// The program from its window's start to the end of its message loop; the exit code.
+int RunProgram() {
     // Screen readers take the controls' named accessible objects through COM, in this thread.
     struct ComApartment {
         HRESULT joined = CoInitialize(nullptr);
@@ -41,4 +43,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
             DispatchMessageW(&msg);
         }
     }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    appInstance = hInstance;
+    InitCommonControls();  // registers the up-down class the template uses
+    // Left only with COM shut down, which RunProgram's end does.
+    EndProcess(static_cast<UINT>(RunProgram()));
 }
