@@ -111,6 +111,9 @@ ENV
   # (there is no window manager on the Xvfb display) and, unlike `wine explorer /desktop=...`,
   # keeps each program's own exit code. It needs a name of its own: wineboot has already brought
   # up the default desktop without a frame.
+  # A program that crashes gets no "Program Error" box, which no one would answer and which would
+  # keep the crashed program, and its test, waiting till the test's time is up: Wine's debugger
+  # writes the crash and its backtrace to the program's output instead, and the program ends.
   cat >"$dir/desktop.reg" <<'REG'
 REGEDIT4
 
@@ -119,6 +122,9 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "VornakTests"="1024x768"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
 REG
   # Written before any program of the session draws, the resolution needs no restart of the server.
   if [[ -n $session_dpi ]]; then
