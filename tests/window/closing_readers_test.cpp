@@ -73,14 +73,18 @@ TEST(ClosingReadersTest, ProgramEndsWithZeroWithinASecondOfTheCloseWhileReadersH
         VornakProcess process;
         std::string error;
         ASSERT_TRUE(StartVornak(process, {}, &error)) << error;
-        // Each reader holds the list and one row's check box, up-down and Copy button.
+        // Each reader holds one row's check box, up-down and Copy button, and the first the list
+        // too: no two readers share an object, so no proxy of this process is called by two
+        // threads at once as the program goes. (With every reader holding the list, this test's
+        // own process crashed inside Wine's COM once in some 2,800 rounds.)
         ReaderJob jobs[kReaders];
         HANDLE threads[kReaders] = {};
         for (int r = 0; r < kReaders; ++r) {
             const RowControlIds& row = kRowControlIds[r];
-            for (int id : {IDC_CONFIG_COMBO, row.rollCheck, row.countSpin, row.copy}) {
+            for (int id : {row.rollCheck, row.countSpin, row.copy}) {
                 jobs[r].controls.push_back(GetDlgItem(process.mainWindow, id));
             }
+            if (r == 0) jobs[r].controls.push_back(GetDlgItem(process.mainWindow, IDC_CONFIG_COMBO));
             jobs[r].holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
             threads[r] = CreateThread(nullptr, 0, ReaderThread, &jobs[r], 0, nullptr);
             ASSERT_NE(threads[r], nullptr) << "reader " << r;
