@@ -26,6 +26,19 @@ void PrepareDesktop() {
     (void)prepared;
 }
 
+// Said after a program that ended before its window: whether the session can show windows at
+// all, which tells a program that would not start from a session whose display or desktop is
+// gone. Empty when this program makes one.
+std::string WhetherThisProgramMakesWindows() {
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (probe) {
+        DestroyWindow(probe);
+        return "";
+    }
+    return "; this test program cannot make a window either (error " + std::to_string(GetLastError()) +
+           "): the session's display or desktop is not usable";
+}
+
 // Every vornak.exe the harness starts is put in this job. Closing the job's last handle, which
 // the system does when this program ends in whatever way, ends whatever is left in it.
 HANDLE VornakJob() {
@@ -105,7 +118,8 @@ std::string ProgramName() {
         DWORD code = 0;
         GetExitCodeProcess(process.info.hProcess, &code);
         return StartFailed(process, error,
-                           "vornak.exe ended with exit code " + std::to_string(code) + " before its window came");
+                           "vornak.exe ended with exit code " + std::to_string(code) + " before its window came" +
+                               WhetherThisProgramMakesWindows());
     }
     if (HWND box = FindMessageBox(pid)) {
         return StartFailed(process, error,
