@@ -438,6 +438,10 @@ protected:
         StopVornak(*reference);
     }
 
+    // The guard itself: the reference window started, both read in turn, the figures held to
+    // what the program may keep.
+    void ReadBesideTheReferenceAndExpectFlat(ObjectPerRead objects);
+
     std::vector<HWND> named_, others_;
     std::vector<std::string> namedWant_;
     int idleThreads_ = -1;  // the program's threads before any read
@@ -465,30 +469,28 @@ void ExpectFlatAndNoMoreThanTheReference(ObjectPerRead objects, const Footprint&
     EXPECT_LE(after.handles, before.handles) << "vornak.exe holds more handles after the reads";
 }
 
-// Each call runs the program's name answer or a passed-on call, and keeps nothing. (The
-// reference window is read beside it all the same, so that what Wine itself keeps of a call
-// would show as the reference's too.)
-TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
+void AccessibleReadsGuardTest::ReadBesideTheReferenceAndExpectFlat(ObjectPerRead objects) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
     Footprint before, after, referenceBefore, referenceAfter;
     ASSERT_NO_FATAL_FAILURE(
-        GuardedReadsBesideTheReference(reference, ObjectPerRead::Kept, &before, &after, &referenceBefore, &referenceAfter));
+        GuardedReadsBesideTheReference(reference, objects, &before, &after, &referenceBefore, &referenceAfter));
     StopReference(&reference);
-    ExpectFlatAndNoMoreThanTheReference(ObjectPerRead::Kept, before, after, referenceBefore, referenceAfter);
+    ExpectFlatAndNoMoreThanTheReference(objects, before, after, referenceBefore, referenceAfter);
+}
+
+// Each call runs the program's name answer or a passed-on call, and keeps nothing. (The
+// reference window is read beside it all the same, so that what Wine itself keeps of a call
+// would show as the reference's too.)
+TEST_F(AccessibleReadsGuardTest, TenThousandCallsOnHandedOutObjectsKeepMemoryAndHandlesFlat) {
+    ReadBesideTheReferenceAndExpectFlat(ObjectPerRead::Kept);
 }
 
 // Each query hands out the control's named object once more, and the reader lets go of it. The
 // reference window's fresh object costs it about 1 KiB a read in Wine's marshalling; the
 // program's objects keep their stubs and cost it nothing.
 TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWindowsAnswer) {
-    VornakProcess reference;
-    ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
-    Footprint before, after, referenceBefore, referenceAfter;
-    ASSERT_NO_FATAL_FAILURE(
-        GuardedReadsBesideTheReference(reference, ObjectPerRead::Fresh, &before, &after, &referenceBefore, &referenceAfter));
-    StopReference(&reference);
-    ExpectFlatAndNoMoreThanTheReference(ObjectPerRead::Fresh, before, after, referenceBefore, referenceAfter);
+    ASSERT_NO_FATAL_FAILURE(ReadBesideTheReferenceAndExpectFlat(ObjectPerRead::Fresh));
 
     // For comparison: the controls whose standard object the program leaves alone, which the
     // reader makes in its own process.
