@@ -15,7 +15,6 @@
 #include "res/resource.h"
 #include "res/row_control_ids.h"
 #include "tests/support/split_text.h"
-#include "tests/window/end_probe.h"
 #include "tests/window/harness.h"
 #include "tests/window/window_view.h"
 
