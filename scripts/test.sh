@@ -20,6 +20,8 @@ if [[ -z ${VORNAK_TEST_STAGES:-} ]]; then
   "$root/scripts/install-deps.sh"
   # First the way the stages are run and joined, on stub stages: a slip in it fails here.
   "$root/tests/testcmd/stages_test.sh"
+  # And the check that every window test ran once, on small trees of reports.
+  python3 "$root/tests/testcmd/check_window_cases_test.py"
 fi
 
 stage_native() {
@@ -46,7 +48,9 @@ stage_sanitize32() {
 stage_win() {
   cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
   cmake --build "$out/win" -j "$jobs"
+  rm -rf "$out/win/window-cases"
   run_ctest "$out/win"
+  python3 "$root/tests/window/check_window_cases.py" "$out/win"
 }
 
 # The second build is from a copy of the checkout, so neither the source nor the build folder
