@@ -187,10 +187,10 @@ std::string WindowsOf(DWORD pid) {
                 PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button()));
             };
             click();
-            if (!WaitUntil([&] { return button() && IsWindowEnabled(button()) && ReadText(button()) == "&Close"; },
+            if (!WaitUntil([&] { return button() && IsWindowEnabled(button()) && CaptionOf(button()) == "&Close"; },
                            kSetupLimitMs)) {
                 result = ::testing::AssertionFailure() << "the setup did not finish (its button says \""
-                                                       << ReadText(button()) << "\")";
+                                                       << CaptionOf(button()) << "\")";
             } else if (!WaitUntil([&] {
                            // Until the setup takes it: a click as the page turns to Completed can
                            // come before the button answers it.
@@ -221,14 +221,55 @@ std::string WindowsOf(DWORD pid) {
     return ::testing::AssertionSuccess();
 }
 
+// A library that no system folder holds, planted beside the program: a load of it by name alone
+// finds it only when the process still searches its own folder.
+constexpr char kProbeLibrary[] = "planting-probe.dll";
+
+// Makes the running process load kProbeLibrary by name, as any library of its own or of the
+// system's would be loaded (LoadLibraryW on a thread of its own, whose exit code is the module's
+// low bits); *loaded is whether it was found.
+::testing::AssertionResult LoadByNameIn(HANDLE process, bool* loaded) {
+    const std::wstring name(kProbeLibrary, kProbeLibrary + sizeof kProbeLibrary);  // with its NUL
+    void* remote = VirtualAllocEx(process, nullptr, name.size() * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    if (!remote) return ::testing::AssertionFailure() << "VirtualAllocEx failed (error " << GetLastError() << ")";
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    // kernel32 lies at the same address in every process of a session.
+    const auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryW")));
+    HANDLE thread = nullptr;
+    if (!WriteProcessMemory(process, remote, name.data(), name.size() * sizeof(wchar_t), nullptr)) {
+        result = ::testing::AssertionFailure() << "WriteProcessMemory failed (error " << GetLastError() << ")";
+    } else if (!(thread = CreateRemoteThread(process, nullptr, 0, loadLibrary, remote, 0, nullptr))) {
+        result = ::testing::AssertionFailure() << "CreateRemoteThread failed (error " << GetLastError() << ")";
+    } else if (WaitForSingleObject(thread, kDefaultWaitMs) != WAIT_OBJECT_0) {
+        result = ::testing::AssertionFailure() << "the load did not end within " << Seconds(kDefaultWaitMs);
+    } else {
+        DWORD module = 0;
+        GetExitCodeThread(thread, &module);
+        *loaded = module != 0;
+    }
+    if (thread) CloseHandle(thread);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return result;
+}
+
 // vornak.exe as a user goes through it: its start, the About box, the Load dialog (cancelled)
-// and a screen reader's first read of a control's name.
+// and a screen reader's first read of a control's name; and, once its window stands, a load by
+// name in its process, which must not find the probe beside it.
 ::testing::AssertionResult DriveVornak(const StartOptions& options, DWORD* pid) {
     VornakProcess vornak;
     ::testing::AssertionResult started = StartVornak(vornak, options);
     *pid = vornak.info.dwProcessId;
     if (!started) return started << " (start)";
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    bool probeLoaded = false;
+    if (auto probed = LoadByNameIn(vornak.info.hProcess, &probeLoaded); !probed) {
+        result = probed << " (a load by name)";
+    } else if (probeLoaded) {
+        result = ::testing::AssertionFailure() << "a library loaded by name once the window stands came from the "
+                                                  "program's folder: the process did not narrow its search";
+    }
     HWND about = nullptr;
     PostMenuCommand(vornak.mainWindow, IDM_ABOUT);
     if (auto opened = WaitForDialog(*pid, "About Vornak", &about); !opened) {
@@ -266,6 +307,9 @@ std::string WindowsOf(DWORD pid) {
     ::testing::AssertionResult started = StartVornak(bare, options);
     *pid = bare.info.dwProcessId;
     if (!started) return started << " (start)";
+    // Drawn whole before it closes, as vornak.exe's window is by the end of its drive: Wine's
+    // themes load some of their libraries only when they first draw a control.
+    RedrawWindow(bare.mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PostMessageA(bare.mainWindow, WM_CLOSE, 0, 0);
     DWORD code = 0;
     ::testing::AssertionResult ended = WaitForExit(bare, &code);
@@ -282,9 +326,13 @@ void Drive(PlantedRun& run) {
         run.driveError = "could not copy " + file;
         return;
     }
-    if (!run.planted.empty() &&
-        !CopyFileA((TestProgramFolder() + "planted_library.dll").c_str(), (run.folder + run.planted).c_str(), TRUE)) {
+    const std::string planted = TestProgramFolder() + "planted_library.dll";
+    if (!run.planted.empty() && !CopyFileA(planted.c_str(), (run.folder + run.planted).c_str(), TRUE)) {
         run.driveError = "could not plant " + run.planted;
+        return;
+    }
+    if (run.program == Program::Vornak && !CopyFileA(planted.c_str(), (run.folder + kProbeLibrary).c_str(), TRUE)) {
+        run.driveError = std::string("could not plant ") + kProbeLibrary;
         return;
     }
     std::string overrides = "mscoree,mshtml=;winemenubuilder.exe=d";
