@@ -5,10 +5,10 @@
 // name that the program's process loads (names from Wine's loader trace, WINEDEBUG=+loaddll,
 // KnownDLLs left out), prefers that name, drives the program and reads from the trace whether the
 // planted file was loaded. What is loaded planted for a bare window program with common controls
-// 6 (bare_window.exe, the same run) is Wine's own doing while a process starts; anything beyond
-// that fails. The runs go side by side, each on a thread of its own, in one Wine session.
-// The images themselves are checked as Windows reads them: ASLR, DEP, the imports, and
-// vornak.exe's load configuration.
+// 6 (bare_window.exe, the same run) is Wine's own doing, whatever a program does; anything beyond
+// that fails. Once vornak.exe's window stands, a load by name in its process must skip its folder.
+// The runs go side by side, a few at a time, in one Wine session. The images themselves are
+// checked as Windows reads them: ASLR, DEP, the imports, and vornak.exe's load configuration.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +31,6 @@
 #include "tests/window/accessible.h"
 #include "tests/window/config_actions.h"
 #include "tests/window/controls.h"
-#include "tests/window/file_bytes.h"
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
 #include "tests/window/process.h"
@@ -40,14 +38,17 @@
 
 namespace {
 
-// Windows maps these from its KnownDLLs (the registry's list and the libraries they import),
-// never from a program's folder, so planting them proves nothing about the program.
+// Windows' KnownDLLs (the registry's list), which it maps from the system folder, never from a
+// program's, so planting them proves nothing about the program.
 const std::set<std::string> kKnownDlls = {
-    "advapi32.dll", "clbcatq.dll",  "combase.dll", "comdlg32.dll", "coml2.dll",    "difxapi.dll", "gdi32.dll",
-    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",   "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll",
-    "nsi.dll",      "ole32.dll",    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll", "setupapi.dll",
-    "shcore.dll",   "shell32.dll",  "shlwapi.dll", "user32.dll",   "wldap32.dll",  "ws2_32.dll",  "ntdll.dll",
-    "kernelbase.dll", "win32u.dll", "gdi32full.dll", "ucrtbase.dll", "msvcp_win.dll"};
+    "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",   "difxapi.dll",  "gdi32.dll",
+    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",   "msvcrt.dll",   "normaliz.dll",
+    "nsi.dll",      "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",  "sechost.dll",  "setupapi.dll",
+    "shcore.dll",   "shell32.dll",  "shlwapi.dll",  "user32.dll",   "wldap32.dll", "ws2_32.dll"};
+// Mapped with them as what they import (and ntdll in every process); not planted either, but no
+// import a program may have of its own.
+const std::set<std::string> kMappedWithKnownDlls = {"ntdll.dll",    "kernelbase.dll", "win32u.dll",
+                                                    "gdi32full.dll", "ucrtbase.dll",  "msvcp_win.dll"};
 // vornak.exe may import these beside the KnownDLLs: common controls 6 come from the side-by-side
 // store, as its manifest asks, never from its folder.
 const std::set<std::string> kManifestDlls = {"comctl32.dll"};
@@ -409,7 +410,7 @@ TEST(PlantingTest, NoLibraryPlantedBesideTheProgramOrTheSetupIsLoaded) {
             << "no loader trace of " << ProgramTitle(run.program) << " from " << run.folder << " in " << TracePath();
         for (const std::string& name : run.loaded) {
             const bool program = name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
-            if (!program && !kKnownDlls.count(name)) names.insert(name);
+            if (!program && !kKnownDlls.count(name) && !kMappedWithKnownDlls.count(name)) names.insert(name);
         }
     }
     ASSERT_TRUE(names.count("comctl32.dll")) << "the names loaded: " << NamesOf(names);
