@@ -34,6 +34,7 @@
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
 #include "tests/window/process.h"
+#include "tests/window/remote_load.h"
 #include "tests/window/wait.h"
 
 namespace {
@@ -226,35 +227,6 @@ std::string WindowsOf(DWORD pid) {
 // finds it only when the process still searches its own folder.
 constexpr char kProbeLibrary[] = "planting-probe.dll";
 
-// Makes the running process load kProbeLibrary by name, as any library of its own or of the
-// system's would be loaded (LoadLibraryW on a thread of its own, whose exit code is the module's
-// low bits); *loaded is whether it was found.
-::testing::AssertionResult LoadByNameIn(HANDLE process, bool* loaded) {
-    const std::wstring name(kProbeLibrary, kProbeLibrary + sizeof kProbeLibrary);  // with its NUL
-    void* remote = VirtualAllocEx(process, nullptr, name.size() * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
-                                  PAGE_READWRITE);
-    if (!remote) return ::testing::AssertionFailure() << "VirtualAllocEx failed (error " << GetLastError() << ")";
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    // kernel32 lies at the same address in every process of a session.
-    const auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryW")));
-    HANDLE thread = nullptr;
-    if (!WriteProcessMemory(process, remote, name.data(), name.size() * sizeof(wchar_t), nullptr)) {
-        result = ::testing::AssertionFailure() << "WriteProcessMemory failed (error " << GetLastError() << ")";
-    } else if (!(thread = CreateRemoteThread(process, nullptr, 0, loadLibrary, remote, 0, nullptr))) {
-        result = ::testing::AssertionFailure() << "CreateRemoteThread failed (error " << GetLastError() << ")";
-    } else if (WaitForSingleObject(thread, kDefaultWaitMs) != WAIT_OBJECT_0) {
-        result = ::testing::AssertionFailure() << "the load did not end within " << Seconds(kDefaultWaitMs);
-    } else {
-        DWORD module = 0;
-        GetExitCodeThread(thread, &module);
-        *loaded = module != 0;
-    }
-    if (thread) CloseHandle(thread);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return result;
-}
-
 // vornak.exe as a user goes through it: its start, the About box, the Load dialog (cancelled)
 // and a screen reader's first read of a control's name; and, once its window stands, a load by
 // name in its process, which must not find the probe beside it.
@@ -265,7 +237,8 @@ constexpr char kProbeLibrary[] = "planting-probe.dll";
     if (!started) return started << " (start)";
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     bool probeLoaded = false;
-    if (auto probed = LoadByNameIn(vornak.info.hProcess, &probeLoaded); !probed) {
+    const std::wstring probe(kProbeLibrary, kProbeLibrary + sizeof kProbeLibrary - 1);
+    if (auto probed = LoadLibraryInto(vornak.info.hProcess, probe, &probeLoaded); !probed) {
         result = probed << " (a load by name)";
     } else if (probeLoaded) {
         result = ::testing::AssertionFailure() << "a library loaded by name once the window stands came from the "
