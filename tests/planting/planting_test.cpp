@@ -359,6 +359,10 @@ constexpr Program kPrograms[] = {Program::Bare, Program::Vornak, Program::Silent
 TEST(PlantingTest, NoLibraryPlantedBesideTheProgramOrTheSetupIsLoaded) {
     const auto began = std::chrono::steady_clock::now();
     ASSERT_NE(TracePath(), "") << "VORNAK_WINE_STDERR names no file for Wine's traces (tests/wine/wine-exec.sh)";
+    // What earlier runs left in it goes (its writers append, so they go on at its new end).
+    HANDLE trace = CreateFileA(TracePath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (trace != INVALID_HANDLE_VALUE) CloseHandle(trace);
     const std::string scratch = MakeTempFolder("planting");
     int next = 0;
     auto newRun = [&](Program program, const std::string& planted) {
