@@ -5,10 +5,43 @@
 
 #include <new>
 
+#include "app/system_library.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 
 namespace {
+
+// The two calls of oleacc that the named objects need. oleacc is no KnownDLL, so it is no
+// import of the program's (Windows would look for it in the program's folder first): it comes
+// from the system folder at the first reader's query, and a program that no reader asks never
+// loads it.
+struct OleaccCalls {
+    decltype(&CreateStdAccessibleObject) createStdAccessibleObject;
+    decltype(&LresultFromObject) lresultFromObject;
+};
+
+template <typename Call>
+bool LookUp(HMODULE library, const char* name, Call* call) {
+    *call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return *call != nullptr;
+}
+
+// Looked up once, in the window's thread (where every WM_GETOBJECT arrives); null when oleacc or
+// one of its calls is missing, and then every control answers for itself, unnamed.
+const OleaccCalls* Oleacc() {
+    static bool tried = false;
+    static OleaccCalls calls = {};
+    static const OleaccCalls* found = nullptr;
+    if (!tried) {
+        tried = true;
+        const HMODULE library = LoadSystemLibrary(L"oleacc.dll");
+        if (library && LookUp(library, "CreateStdAccessibleObject", &calls.createStdAccessibleObject) &&
+            LookUp(library, "LresultFromObject", &calls.lresultFromObject)) {
+            found = &calls;
+        }
+    }
+    return found;
+}
 
 // One name for each row control, the fields in the order of RowControlIds.
 struct RowControlNames {
@@ -212,9 +245,11 @@ NamedControl* FindNamedControl(HWND control) {
 // LresultFromObject (which keeps its own reference until the asking program takes the object).
 // 0 when any step fails, so the control answers for itself.
 LRESULT NamedClientObject(NamedControl* named, WPARAM flags) {
+    const OleaccCalls* oleacc = Oleacc();
+    if (!oleacc) return 0;
     if (!named->object) {
         IAccessible* standard = nullptr;
-        if (FAILED(CreateStdAccessibleObject(named->control, OBJID_CLIENT, IID_IAccessible,
+        if (FAILED(oleacc->createStdAccessibleObject(named->control, OBJID_CLIENT, IID_IAccessible,
                                              reinterpret_cast<void**>(&standard))) ||
             !standard) {
             return 0;
@@ -231,7 +266,7 @@ LRESULT NamedClientObject(NamedControl* named, WPARAM flags) {
         // end of a call that is just finishing and then waits for ever, with the window's thread.
         CoLockObjectExternal(static_cast<IAccessible*>(named->object), TRUE, FALSE);
     }
-    const LRESULT result = LresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(named->object));
+    const LRESULT result = oleacc->lresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(named->object));
     // A failure comes back as a negative HRESULT.
     return result > 0 ? result : 0;
 }

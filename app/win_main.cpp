@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/process_end.h"
 #include "app/shell_files.h"
+#include "app/system_library.h"
 #include "res/resource.h"
 #include "ui/platform.h"
 
@@ -48,6 +49,8 @@ int RunProgram() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    // Before anything else of the program's can load a library.
+    NarrowLibrarySearch();
     appInstance = hInstance;
     InitCommonControls();  // registers the up-down class the template uses
     // Left only with COM shut down, which RunProgram's end does.

@@ -12,6 +12,10 @@
 
 Unicode true
 RequestExecutionLevel user
+; Common controls 6 through the stub's manifest, as vornak.exe has them: comctl32, which is no
+; KnownDLL, then comes from the side-by-side store, never from the folder the setup was
+; downloaded to. (The stub narrows its own later loads to the system folder by itself.)
+XPStyle on
 SetDateSave off
 SetCompressor /SOLID lzma
 

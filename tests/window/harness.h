@@ -51,6 +51,7 @@
 #include "tests/window/process.h"
 #include "tests/window/process_footprint.h"
 #include "tests/window/program_messages.h"
+#include "tests/window/remote_load.h"
 #include "tests/window/screenshot.h"
 #include "tests/window/wait.h"
 

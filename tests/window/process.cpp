@@ -77,7 +77,9 @@ std::string ProgramName() {
     const WatchedStep step("starting vornak.exe and waiting for its window", kDefaultWaitMs + kSendTimeoutMs);
     PrepareDesktop();
     const std::string folder = TestProgramFolder();
-    const std::string exe = folder + (options.program.empty() ? ProgramName() : options.program);
+    const std::string exe = !options.programPath.empty() ? options.programPath
+                                                           : folder + (options.program.empty() ? ProgramName()
+                                                                                               : options.program);
     const std::string caption = options.caption.empty() ? std::string("Vornak") : options.caption;
     if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return StartFailed(process, error, "there is no " + exe);
     std::string commandLine = "\"" + exe + "\"";
@@ -88,8 +90,10 @@ std::string ProgramName() {
     if (options.wideArguments.empty()) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
-        created = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                 currentFolder.c_str(), &startup, &process.info);
+        std::string environment = options.environment.empty() ? std::string() : EnvironmentWith(options.environment);
+        created = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                 environment.empty() ? nullptr : &environment[0], currentFolder.c_str(), &startup,
+                                 &process.info);
     } else {
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
@@ -134,6 +138,26 @@ std::string ProgramName() {
                                Seconds(kSendTimeoutMs));
     }
     return StartFailed(process, error, "no window with caption \"" + caption + "\" within " + Seconds(kDefaultWaitMs));
+}
+
+std::string EnvironmentWith(const std::vector<std::string>& settings) {
+    auto nameOf = [](const std::string& setting) {
+        const std::string name = setting.substr(0, setting.find('=', 1));
+        return std::string(CharUpperA(std::string(name).data()));
+    };
+    std::vector<std::string> entries;
+    if (char* own = GetEnvironmentStringsA()) {
+        for (const char* entry = own; *entry; entry += lstrlenA(entry) + 1) entries.emplace_back(entry);
+        FreeEnvironmentStringsA(own);
+    }
+    std::string block;
+    for (const std::string& entry : entries) {
+        bool replaced = false;
+        for (const std::string& setting : settings) replaced = replaced || nameOf(setting) == nameOf(entry);
+        if (!replaced) block += entry + '\0';
+    }
+    for (const std::string& setting : settings) block += setting + '\0';
+    return block + '\0';
 }
 
 void StopVornak(VornakProcess& process) {

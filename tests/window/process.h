@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/window/wait.h"
 
@@ -25,6 +26,11 @@ struct StartOptions {
     // window (a dialog); empty: vornak.exe (or VORNAK_TEST_PROGRAM) and "Vornak".
     std::string program;
     std::string caption;
+    // A program anywhere, by its full path, instead of one of the test program's folder.
+    std::string programPath;
+    // VAR=VALUE settings for the program alone, over this program's environment (such as Wine's
+    // WINEDLLOVERRIDES and WINEDEBUG); with `wideArguments` they are not taken.
+    std::vector<std::string> environment;
 };
 
 // Starts vornak.exe from the test program's folder (or the program there that the environment
@@ -32,6 +38,9 @@ struct StartOptions {
 // why.
 [[nodiscard]] ::testing::AssertionResult StartVornak(VornakProcess& process, const StartOptions& options = {},
                                                      std::string* error = nullptr);
+// This program's environment with `settings` (VAR=VALUE) set over it, as CreateProcessA takes it
+// (each VAR=VALUE ended by a NUL, and one more NUL at the end).
+std::string EnvironmentWith(const std::vector<std::string>& settings);
 // Terminates the process if it still runs, waits for it to end and closes its handles.
 void StopVornak(VornakProcess& process);
 // Waits for the process to end by itself and gives its exit code.

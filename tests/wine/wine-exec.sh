@@ -30,7 +30,14 @@ sed -u -n "/${end_mark}\$/{s/${end_mark}\$//;/./p;q};p" <"$fifo" &
 reader=$!
 exec 3>"$fifo"
 rm -f "$fifo"
-wine "$@" >&3 2>&3 &
+# VORNAK_WINE_STDERR=FILE sends the program's standard error to the end of FILE instead: Wine's
+# debug channels write there, for the program and for every program it starts (a child inherits
+# it, whatever standard error it is given), for a test that reads Wine's traces.
+if [[ -n ${VORNAK_WINE_STDERR:-} ]]; then
+  wine "$@" >&3 2>>"$VORNAK_WINE_STDERR" &
+else
+  wine "$@" >&3 2>&3 &
+fi
 program=$!
 trap 'kill "$program" 2>/dev/null || true' INT TERM
 status=0
