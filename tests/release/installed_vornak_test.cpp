@@ -33,6 +33,9 @@ const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\
 // The uninstaller runs from a copy of itself in TEMP, so that it can remove its own file.
 const wchar_t kUninstallerCopy[] = L"Un.exe";
 
+// UTF-16 text in this program's code page, whole (Narrow takes a length, and gives nothing for none).
+std::string Text(const std::wstring& text) { return Narrow(text.c_str(), static_cast<int>(text.size())); }
+
 std::string Environment(const char* name) {
     char value[MAX_PATH] = {};
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
@@ -102,21 +105,21 @@ KeyContents ReadKey(HKEY root, const std::wstring& key) {
 
 std::string Describe(const std::vector<std::wstring>& names) {
     std::string text;
-    for (const std::wstring& name : names) text += (text.empty() ? "\"" : ", \"") + Narrow(name.c_str(), -1) + "\"";
+    for (const std::wstring& name : names) text += (text.empty() ? "\"" : ", \"") + Text(name) + "\"";
     return "{" + text + "}";
 }
 
 void ExpectText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& expected) {
     const RegistryValue value = ReadValue(root, key, name);
-    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name ? name : L"(default)", -1) + "\"";
+    const std::string where = Text(key) + " value \"" + Text(name ? name : L"(default)") + "\"";
     ASSERT_TRUE(value.exists) << "no " << where;
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << where << " is no string";
-    EXPECT_EQ(Narrow(value.text.c_str(), -1), Narrow(expected.c_str(), -1)) << where;
+    EXPECT_EQ(Text(value.text), Text(expected)) << where;
 }
 
 void ExpectNumber(HKEY root, const std::wstring& key, const wchar_t* name, DWORD expected) {
     const RegistryValue value = ReadValue(root, key, name);
-    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name, -1) + "\"";
+    const std::string where = Text(key) + " value \"" + Text(name) + "\"";
     ASSERT_TRUE(value.exists) << "no " << where;
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << where << " is no DWORD";
     EXPECT_EQ(value.number, expected) << where;
@@ -172,15 +175,15 @@ TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
     // The files: the program as the setup carried it, byte for byte, and the uninstaller.
     bool exists = false;
     const std::string installed = ReadFileBytes(exe, &exists);
-    ASSERT_TRUE(exists) << "no " << Narrow(exe.c_str(), -1);
+    ASSERT_TRUE(exists) << "no " << Text(exe);
     EXPECT_TRUE(installed == ReadFileBytes(TestProgramFolder() + carried))
-        << Narrow(exe.c_str(), -1) << " is not the " << carried << " the setup carried";
+        << Text(exe) << " is not the " << carried << " the setup carried";
     EXPECT_NE(GetFileAttributesW(uninstaller.c_str()), INVALID_FILE_ATTRIBUTES) << "no uninstall.exe";
 
     const std::wstring shortcut =
         KnownFolder(CSIDL_PROGRAMS) + L"\\Vornak.lnk";
-    EXPECT_EQ(Narrow(ShortcutTarget(shortcut).c_str(), -1), Narrow(exe.c_str(), -1))
-        << "the Start menu shortcut " << Narrow(shortcut.c_str(), -1);
+    EXPECT_EQ(Text(ShortcutTarget(shortcut)), Text(exe))
+        << "the Start menu shortcut " << Text(shortcut);
 
     // The document type.
     ExpectNames(ReadKey(HKEY_CURRENT_USER, progId), {L""}, {L"DefaultIcon", L"shell"}, "the ProgID");
@@ -275,7 +278,7 @@ TEST(ShellOpen, DocumentOpensInVornakWithItsFirstConfigurationSelected) {
 
     HWND vornak = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (vornak = FindAnyVornak()) != nullptr; }))
-        << "no Vornak window came for " << Narrow(document.c_str(), -1);
+        << "no Vornak window came for " << Text(document);
     ASSERT_TRUE(WaitForConfigCount(vornak, 3));
     EXPECT_EQ(ConfigNames(vornak), (Names{"Aardvark", "Sword and board", "zombie horde"}));
     EXPECT_EQ(SelectedConfigName(vornak), "Sword and board") << "the file's first configuration is selected";
