@@ -515,6 +515,35 @@ TEST(InteractiveUninstall, AsksToCloseRunningVornak) {
     EXPECT_TRUE(uninstall.EndsWith(2)) << "uninstall.exe";
 }
 
+// The interactive uninstall as the player goes through it: its confirmation page, Uninstall,
+// then Close; uninstall.exe ends with 0 (the script compares the prefix with the one before).
+TEST(InteractiveUninstall, RemovesVornakWhenConfirmed) {
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    ASSERT_FALSE(version.empty()) << "set VORNAK_INSTALLED_VERSION";
+    StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
+    ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
+    DWORD uninstaller = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; }))
+        << "uninstall.exe started no uninstaller";
+    const std::string caption = "Vornak " + version + " Uninstall";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(uninstaller, false)) {
+            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
+        }
+        return wizard != nullptr;
+    })) << "no window \"" << caption << "\" came";
+    ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Uninstall"; }))
+        << "the uninstaller's button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
+    PostButtonClick(wizard, IDOK);
+    ASSERT_TRUE(WaitUntil([&] {
+        HWND close = GetDlgItem(wizard, IDOK);
+        return ReadText(close) == "&Close" && IsWindowEnabled(close);
+    })) << "the uninstaller did not finish; its button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
+    PostButtonClick(wizard, IDOK);
+    EXPECT_TRUE(uninstall.EndsWith(0)) << "uninstall.exe";
+}
+
 // An older setup, started where a newer Vornak is installed, says which version is there and
 // stops when told to, before it shows its folder page.
 TEST(InteractiveSetup, OlderSetupSaysWhichVersionIsInstalled) {

@@ -12,8 +12,8 @@
 #   taken before it: another program's claim on .dcf (the user's before the install, one taken
 #   after it, the machine's), a chosen folder holding the player's own files (and the player's
 #   own Start menu Vornak.lnk; the interactive setup says where Vornak goes instead), a
-#   chosen folder whose Vornak folder holds files too (refused), a Programs folder that existed,
-#   and a nested chosen folder with a space and a letter beyond ASCII.
+#   chosen folder whose Vornak folder holds files too (refused), a Programs folder that existed
+#   (removed from by the interactive uninstall), and a nested chosen folder with a space and a letter beyond ASCII.
 # Every key checked comes from the setup; the script writes only what stands for Windows itself,
 # for the other program and for the player.
 set -euo pipefail
@@ -187,7 +187,7 @@ lifecycle() {
   check 'Uninstaller.*'
   snapshot refused_uninstall
   same running refused_uninstall "the refused silent uninstall"
-  check 'InteractiveUninstall.*'
+  check 'InteractiveUninstall.AsksToCloseRunningVornak'
   check 'Uninstaller.*'
   snapshot refused_interactive_uninstall
   same running refused_interactive_uninstall "the refused interactive uninstall"
@@ -320,11 +320,12 @@ profiles() {
   same taken_before taken_refused "the refused install in a folder that is taken"
   rm -r "$tools" "$start_menu/Vornak.lnk"
 
-  step "a Programs folder that existed"
+  step "a Programs folder that existed, and the interactive uninstall"
   mkdir -p "$profile/AppData/Local/Programs"
   snapshot programs_before
   run_silent 0 "$new_setup" /S
-  uninstall
+  check 'InteractiveUninstall.RemovesVornakWhenConfirmed' VORNAK_INSTALLED_VERSION=1.0.1
+  check 'Uninstaller.*'
   snapshot programs_uninstalled
   same_after_uninstall programs_before programs_uninstalled
   rmdir "$profile/AppData/Local/Programs"
