@@ -104,12 +104,13 @@ kept() {  # kept A B WHAT: nothing snapshot A holds is changed or gone in B (B m
   done
   [[ -z $differences ]] || fail "$3 changed or removed what was there before:"$'\n'"$differences"
 }
-# After an uninstall: exactly as before the install, but for what the uninstaller leaves for
-# Windows to remove at its next start: its own file in TEMP (it cannot delete the file it runs
-# from) and the entry asking for that.
+# After an uninstall: exactly as before the install, every file's bytes too, but for what the
+# uninstaller leaves for Windows to remove at its next start: its own file in TEMP (it cannot
+# delete the file it runs from) and the entry asking for that.
 same_after_uninstall() {
   local differences
   differences=$(changes "$1" "$2" files | grep -v -E "^\+ [df] \./users/$user/Temp/ns[0-9A-Za-z]*\.tmp(/Un\.exe)?$" || true)
+  differences+=$(changes "$1" "$2" sums | grep -v -E "  \./users/$user/Temp/ns[0-9A-Za-z]*\.tmp/Un\.exe$" || true)
   differences+=$(changes "$1" "$2" hkcu)
   differences+=$(changes "$1" "$2" hklm | grep -v -E '^[+-] "PendingFileRenameOperations"=' || true)
   [[ -z $differences ]] || fail "the uninstall left the prefix changed:"$'\n'"$differences"
