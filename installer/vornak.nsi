@@ -31,7 +31,6 @@ SetCompressor /SOLID lzma
 !define FOLDER_TAKEN 4
 
 !include FileFunc.nsh
-!include LogicLib.nsh
 !include WordFunc.nsh
 
 Name "Vornak ${VERSION}"
@@ -142,13 +141,14 @@ Function un.onInit
   RMDir /REBOOTOK "$EXEDIR"
   Quit
   not_finishing:
-  !insertmacro StopUnlessVornakIsClosed
 FunctionEnd
 
 ; Removes what the install made, in the reverse order, and leaves what another program claims:
 ; ".dcf" keeps a default that names another program's type, and its other OpenWithProgids values.
 Section "Uninstall"
   SetShellVarContext current
+  ; Here rather than before the first page, so that a Vornak started meanwhile is found too.
+  !insertmacro StopUnlessVornakIsClosed
   ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "MadeFolder"
   ClearErrors
   ReadRegDWORD $R1 HKCU "${UNINSTALL_KEY}" "MadeShortcut"

@@ -498,20 +498,50 @@ TEST(RunningVornak, WindowCame) {
     EXPECT_TRUE(WaitUntil([] { return FindAnyVornak() != nullptr; })) << "no Vornak window came";
 }
 
-// The interactive uninstall, started while Vornak runs, asks to close Vornak before it removes
-// anything; cancelled there, uninstall.exe ends with the failure code.
+// The uninstaller's wizard, once uninstall.exe has started it, with its first page shown.
+::testing::AssertionResult WaitForUninstaller(const StartedProgram& uninstall, const std::string& version,
+                                              DWORD* uninstaller, HWND* wizard) {
+    if (!WaitUntil([&] { return (*uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; })) {
+        return ::testing::AssertionFailure() << "uninstall.exe started no uninstaller";
+    }
+    const std::string caption = "Vornak " + version + " Uninstall";
+    *wizard = nullptr;
+    if (!WaitUntil([&] {
+            for (HWND window : TopLevelWindows(*uninstaller, false)) {
+                if (CaptionOf(window).compare(0, caption.size(), caption) == 0) *wizard = window;
+            }
+            return *wizard != nullptr;
+        })) {
+        return ::testing::AssertionFailure() << "no window \"" << caption << "\" came";
+    }
+    if (!WaitUntil([&] { return ReadText(GetDlgItem(*wizard, IDOK)) == "&Uninstall"; })) {
+        return ::testing::AssertionFailure() << "the uninstaller's button reads \"" << ReadText(GetDlgItem(*wizard, IDOK)) << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The interactive uninstall, confirmed while Vornak runs, asks to close Vornak before it removes
+// anything; cancelled there, it can only be left, and uninstall.exe ends with the failure code.
 TEST(InteractiveUninstall, AsksToCloseRunningVornak) {
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    ASSERT_FALSE(version.empty()) << "set VORNAK_INSTALLED_VERSION";
     ASSERT_NE(FindAnyVornak(), nullptr) << "Vornak must run for this test";
     StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
     ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
-    // uninstall.exe waits for the uninstaller it runs, whose question it is.
     DWORD uninstaller = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; }))
-        << "uninstall.exe started no uninstaller";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitForUninstaller(uninstall, version, &uninstaller, &wizard));
+    PostButtonClick(wizard, IDOK);
     MessageBoxSeen seen;
     ASSERT_TRUE(AnswerMessageBox(uninstaller, IDCANCEL, &seen));
     EXPECT_EQ(seen.text, "Vornak is running. Close Vornak, then press Retry.");
     EXPECT_TRUE(seen.hasCancel);
+    HWND next = GetDlgItem(wizard, IDOK);
+    HWND cancel = GetDlgItem(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(next) && IsWindowEnabled(cancel); }))
+        << "the uninstaller's buttons: \"" << ReadText(next) << "\" " << (IsWindowEnabled(next) ? "enabled" : "disabled")
+        << ", \"" << ReadText(cancel) << "\" " << (IsWindowEnabled(cancel) ? "enabled" : "disabled");
+    PostButtonClick(wizard, IDCANCEL);
     EXPECT_TRUE(uninstall.EndsWith(2)) << "uninstall.exe";
 }
 
@@ -523,18 +553,8 @@ TEST(InteractiveUninstall, RemovesVornakWhenConfirmed) {
     StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
     ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
     DWORD uninstaller = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; }))
-        << "uninstall.exe started no uninstaller";
-    const std::string caption = "Vornak " + version + " Uninstall";
     HWND wizard = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND window : TopLevelWindows(uninstaller, false)) {
-            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
-        }
-        return wizard != nullptr;
-    })) << "no window \"" << caption << "\" came";
-    ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Uninstall"; }))
-        << "the uninstaller's button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
+    ASSERT_TRUE(WaitForUninstaller(uninstall, version, &uninstaller, &wizard));
     PostButtonClick(wizard, IDOK);
     ASSERT_TRUE(WaitUntil([&] {
         HWND close = GetDlgItem(wizard, IDOK);

@@ -188,7 +188,7 @@ lifecycle() {
   check 'Uninstaller.*'
   snapshot refused_uninstall
   same running refused_uninstall "the refused silent uninstall"
-  check 'InteractiveUninstall.AsksToCloseRunningVornak'
+  check 'InteractiveUninstall.AsksToCloseRunningVornak' VORNAK_INSTALLED_VERSION=1.0.0
   check 'Uninstaller.*'
   snapshot refused_interactive_uninstall
   same running refused_interactive_uninstall "the refused interactive uninstall"
