@@ -564,22 +564,41 @@ TEST(InteractiveUninstall, RemovesVornakWhenConfirmed) {
     EXPECT_TRUE(uninstall.EndsWith(0)) << "uninstall.exe";
 }
 
-// An older setup, started where a newer Vornak is installed, says which version is there and
-// stops when told to, before it shows its folder page.
+// An older setup, started where a newer Vornak is installed, says which version is there before
+// it shows its folder page. VORNAK_ANSWER "no": it stops with its code; "yes": it goes on to its
+// folder page, where it is cancelled.
 TEST(InteractiveSetup, OlderSetupSaysWhichVersionIsInstalled) {
     const std::string setup = Environment("VORNAK_SETUP");
     const std::string older = Environment("VORNAK_INSTALLED_VERSION");
     const std::string newer = Environment("VORNAK_NEWER_VERSION");
-    ASSERT_FALSE(setup.empty() || older.empty() || newer.empty())
-        << "set VORNAK_SETUP, VORNAK_INSTALLED_VERSION and VORNAK_NEWER_VERSION";
+    const std::string answer = Environment("VORNAK_ANSWER");
+    ASSERT_FALSE(setup.empty() || older.empty() || newer.empty()) << "set VORNAK_SETUP, VORNAK_INSTALLED_VERSION and VORNAK_NEWER_VERSION";
+    ASSERT_TRUE(answer == "yes" || answer == "no") << "set VORNAK_ANSWER to yes or no";
     StartedProgram run(Quoted(Widen(setup)));
     ASSERT_TRUE(run.started) << "could not start " << setup << " (error " << GetLastError() << ")";
+    const DWORD pid = run.info.dwProcessId;
     MessageBoxSeen seen;
-    ASSERT_TRUE(AnswerMessageBox(run.info.dwProcessId, IDNO, &seen));
+    ASSERT_TRUE(AnswerMessageBox(pid, answer == "yes" ? IDYES : IDNO, &seen));
     EXPECT_EQ(seen.text, "Vornak " + newer + " is installed, which is newer than this setup's " + older +
                              ".\n\nReplace it with Vornak " + older + "?");
     EXPECT_TRUE(seen.hasYes && seen.hasNo) << "the player can go on or stop";
-    EXPECT_TRUE(run.EndsWith(3)) << "the setup";
+    if (answer == "no") {
+        EXPECT_TRUE(run.EndsWith(3)) << "the setup";
+        return;
+    }
+    const std::string caption = "Vornak " + older + " Setup";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(pid, false)) {
+            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
+        }
+        return wizard != nullptr && ReadText(GetDlgItem(wizard, IDOK)) == "&Install";
+    })) << "the setup did not go on to its folder page";
+    PostButtonClick(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
+        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
+    })) << "the setup did not end when cancelled";
 }
 
 // Waits until the uninstaller has ended: once uninstall.exe has, it goes on to remove that file

@@ -218,10 +218,12 @@ lifecycle() {
   run_silent 3 "$old_setup" /S
   snapshot older_refused
   same newer older_refused "the older silent setup"
-  check 'InteractiveSetup.OlderSetup*' VORNAK_INSTALLED_VERSION=1.0.0 VORNAK_NEWER_VERSION=1.0.1 \
-    "VORNAK_SETUP=$(winepath -w "$old_setup")"
-  snapshot older_stopped
-  same newer older_stopped "the older interactive setup, stopped"
+  for answer in no yes; do
+    check 'InteractiveSetup.OlderSetup*' VORNAK_INSTALLED_VERSION=1.0.0 VORNAK_NEWER_VERSION=1.0.1 \
+      "VORNAK_SETUP=$(winepath -w "$old_setup")" VORNAK_ANSWER=$answer
+    snapshot older_answered_$answer
+    same newer older_answered_$answer "the older interactive setup, answered $answer and left"
+  done
 
   step "the same version again repairs"
   rm "$install_dir/README.md"
