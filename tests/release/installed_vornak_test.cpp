@@ -478,6 +478,7 @@ TEST(InteractiveSetup, TakenFolderGetsAFolderOfItsOwn) {
         if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
         return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
     })) << "the setup did not end when cancelled";
+    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
 }
 
 // Runs VORNAK_COMMAND_LINE as it is written, as a command prompt would (the script's `wine`
@@ -599,6 +600,7 @@ TEST(InteractiveSetup, OlderSetupSaysWhichVersionIsInstalled) {
         if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
         return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
     })) << "the setup did not end when cancelled";
+    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
 }
 
 // Waits until the uninstaller has ended: once uninstall.exe has, it goes on to remove that file
