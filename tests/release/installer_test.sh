@@ -13,7 +13,8 @@
 #   after it, the machine's), a chosen folder holding the player's own files (and the player's
 #   own Start menu Vornak.lnk; the interactive setup says where Vornak goes instead), a
 #   chosen folder whose Vornak folder holds files too (refused), a Programs folder that existed
-#   (removed from by the interactive uninstall), and a nested chosen folder with a space and a letter beyond ASCII.
+#   (removed from by the interactive uninstall), and a nested chosen folder with a space and a
+#   letter beyond ASCII, then with a file of the player's saved in it.
 # Every key checked comes from the setup; the script writes only what stands for Windows itself,
 # for the other program and for the player.
 set -euo pipefail
@@ -341,6 +342,25 @@ profiles() {
   uninstall "$(winepath -u "$nested")"
   snapshot nested_uninstalled
   same_after_uninstall nested_before nested_uninstalled
+
+  step "a file of the player's saved in the install folder"
+  run_setup_in 0 "$new_setup" "$nested"
+  nested_dir=$(winepath -u "$nested")
+  echo "a party of the player's" >"$nested_dir/party.dcf"
+  # The same version again, into the folder it is installed in: in place, the file left alone.
+  run_setup_in 0 "$new_setup" "$nested"
+  check 'Installed.*' VORNAK_INSTALLED_VERSION=1.0.1 VORNAK_INSTALLED_EXE=vornak.exe "VORNAK_INSTALL_FOLDER=$nested"
+  cmp <(echo "a party of the player's") "$nested_dir/party.dcf" || fail "the repair changed the player's party.dcf"
+  uninstall "$nested_dir"
+  snapshot party_uninstalled
+  # All is as before the install but the player's file, and the folders it is in.
+  left=$(changes nested_before party_uninstalled files | grep -v -E "^\+ [df] \./users/$user/Temp/ns[0-9A-Za-z]*\.tmp(/Un\.exe)?$" |
+    LC_ALL=C sort | tr '\n' '|' || true)
+  [[ $left == "+ d ./Mes Jeux|+ d ./Mes Jeux/Dés Vornak|+ f ./Mes Jeux/Dés Vornak/party.dcf|" ]] ||
+    fail "the uninstall with the player's file in its folder left: $left"
+  [[ -z $(changes nested_before party_uninstalled hkcu) ]] ||
+    fail "the uninstall with the player's file in its folder left keys:"$'\n'"$(changes nested_before party_uninstalled hkcu)"
+  cmp <(echo "a party of the player's") "$nested_dir/party.dcf" || fail "the uninstall changed the player's party.dcf"
 }
 
 "$test_part"
