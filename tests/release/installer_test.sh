@@ -1,31 +1,32 @@
 #!/usr/bin/env bash
-# The per-user setup under Wine, in the fresh prefix of its own session, in one of two parts
+# The per-user setup under Wine, in the fresh prefix of its own session, in one of three parts
 # that run side by side:
-#   installer_test.sh lifecycle|profiles SESSION_DIR INSTALLER_CHECKS OLD_SETUP NEW_SETUP SOURCE_DIR
+#   installer_test.sh lifecycle|claims|folders SESSION_DIR INSTALLER_CHECKS OLD_SETUP NEW_SETUP SOURCE_DIR
 # lifecycle: silent install of OLD_SETUP (1.0.0), traced for its call telling the shell that file
 #   types changed; its keys and files; a .dcf opened by the shell; while Vornak runs (opened by
 #   the shell, or started from the installed folder by its path), a silent and an interactive
 #   upgrade to NEW_SETUP (1.0.1) and a silent and an interactive uninstall refused, with nothing
 #   changed; the upgrade; OLD_SETUP refused over it, silently and interactively; the same
 #   version again repairing; the silent uninstall, after which the prefix is as before.
-# profiles: installs on profiles that already hold something, each compared with the snapshot
-#   taken before it: another program's claim on .dcf (the user's before the install, one taken
-#   after it, the machine's), a chosen folder holding the player's own files (and the player's
-#   own Start menu Vornak.lnk; the interactive setup says where Vornak goes instead), a
-#   chosen folder whose Vornak folder holds files too (refused), a Programs folder that existed
-#   (removed from by the interactive uninstall), and a nested chosen folder with a space and a
-#   letter beyond ASCII, then with a file of the player's saved in it.
+# claims and folders: installs on profiles that already hold something, each compared with the
+#   snapshot taken before it. claims: another program's claim on .dcf (the user's before the
+#   install, one taken after it, the machine's). folders: a chosen folder holding the player's
+#   own files (and the player's own Start menu Vornak.lnk; the interactive setup says where
+#   Vornak goes instead), a chosen folder whose Vornak folder holds files too (refused), a
+#   Programs folder that existed (removed from by the interactive uninstall), and a nested
+#   chosen folder with a space and a letter beyond ASCII, then with a file of the player's
+#   saved in it.
 # Every key checked comes from the setup; the script writes only what stands for Windows itself,
 # for the other program and for the player.
 set -euo pipefail
-usage="usage: installer_test.sh lifecycle|profiles SESSION_DIR INSTALLER_CHECKS OLD_SETUP NEW_SETUP SOURCE_DIR"
+usage="usage: installer_test.sh lifecycle|claims|folders SESSION_DIR INSTALLER_CHECKS OLD_SETUP NEW_SETUP SOURCE_DIR"
 test_part=${1:?$usage}
 session=${2:?$usage}
 checks=${3:?$usage}
 old_setup=${4:?$usage}
 new_setup=${5:?$usage}
 source_dir=${6:?$usage}
-[[ $test_part == lifecycle || $test_part == profiles ]] || { echo "$usage" >&2; exit 2; }
+[[ $test_part == lifecycle || $test_part == claims || $test_part == folders ]] || { echo "$usage" >&2; exit 2; }
 started=$SECONDS
 
 # shellcheck disable=SC1091
@@ -244,7 +245,7 @@ lifecycle() {
   same_after_uninstall before uninstalled
 }
 
-profiles() {
+claims() {
   step "another program's default for .dcf, there before the install"
   wine reg add 'HKCU\Software\Classes\Other.Document' /ve /d 'Other document' /f >/dev/null
   wine reg add 'HKCU\Software\Classes\.dcf' /ve /d Other.Document /f >/dev/null
@@ -292,7 +293,9 @@ profiles() {
   same_after_uninstall machine_before machine_uninstalled
   wine reg delete 'HKLM\Software\Classes\.dcf' /f >/dev/null
   wine reg delete 'HKLM\Software\Classes\Other.Document' /f >/dev/null
+}
 
+folders() {
   step "a chosen folder holding the player's own files"
   tools=$WINEPREFIX/drive_c/Tools
   mkdir -p "$tools" "$start_menu"
