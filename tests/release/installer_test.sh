@@ -61,7 +61,7 @@ check() {  # check FILTER [NAME=VALUE...]: one test of installer_checks, with it
 # The prefix as text, for comparing: every path under drive_c (with a checksum for every file
 # outside Wine's own folders), and HKCU and HKLM exported, one value a line.
 registry_text() {
-  local file=$work/export.reg
+  local file=$work/export-$1.reg
   rm -f "$file"
   wine regedit /E "$(winepath -w "$file")" "$1" || fail "regedit could not export $1"
   # UTF-16 with CRLF; a long value goes on over lines that end in a backslash.
@@ -81,12 +81,15 @@ for key in Class DeviceClasses Video ServiceCurrent; do
   wine_own_keys+="|HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\$key"
 done
 snapshot() {
+  # HKLM takes longest to export (most of it is Wine's own classes), so it goes on beside the rest.
+  registry_text HKEY_LOCAL_MACHINE >"$work/$1.hklm" &
+  local hklm=$!
   (cd "$WINEPREFIX/drive_c" && find . -printf '%y %p\n' | LC_ALL=C sort) >"$work/$1.files"
   (cd "$WINEPREFIX/drive_c" &&
     find . \( -path ./windows -o -path './Program Files' -o -path './Program Files (x86)' \) -prune -o -type f -print0 |
     LC_ALL=C sort -z | xargs -0 -r sha256sum) >"$work/$1.sums"
   registry_text HKEY_CURRENT_USER >"$work/$1.hkcu"
-  registry_text HKEY_LOCAL_MACHINE >"$work/$1.hklm"
+  wait "$hklm" || fail "the snapshot $1 could not export HKLM"
 }
 # Lines in snapshot B's PART that snapshot A's lacks ("+ ") or that only A has ("- ").
 changes() {
