@@ -546,16 +546,24 @@ TEST(InteractiveUninstall, AsksToCloseRunningVornak) {
     EXPECT_TRUE(uninstall.EndsWith(2)) << "uninstall.exe";
 }
 
-// The interactive uninstall as the player goes through it: its confirmation page, Uninstall,
-// then Close; uninstall.exe ends with 0 (the script compares the prefix with the one before).
-TEST(InteractiveUninstall, RemovesVornakWhenConfirmed) {
+// The interactive uninstall as the player goes through it, its confirmation page answered by
+// VORNAK_ANSWER: "uninstall": Uninstall, then Close, and uninstall.exe ends with 0; "cancel":
+// Cancel, and it ends with 1 (the script compares the prefix with the one before).
+TEST(InteractiveUninstall, ConfirmedOrCancelled) {
     const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    const std::string answer = Environment("VORNAK_ANSWER");
     ASSERT_FALSE(version.empty()) << "set VORNAK_INSTALLED_VERSION";
+    ASSERT_TRUE(answer == "uninstall" || answer == "cancel") << "set VORNAK_ANSWER to uninstall or cancel";
     StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
     ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
     DWORD uninstaller = 0;
     HWND wizard = nullptr;
     ASSERT_TRUE(WaitForUninstaller(uninstall, version, &uninstaller, &wizard));
+    if (answer == "cancel") {
+        PostButtonClick(wizard, IDCANCEL);
+        EXPECT_TRUE(uninstall.EndsWith(1)) << "the cancelled uninstall.exe";
+        return;
+    }
     PostButtonClick(wizard, IDOK);
     ASSERT_TRUE(WaitUntil([&] {
         HWND close = GetDlgItem(wizard, IDOK);

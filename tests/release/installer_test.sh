@@ -13,9 +13,9 @@
 #   install, one taken after it, the machine's). folders: a chosen folder holding the player's
 #   own files (and the player's own Start menu Vornak.lnk; the interactive setup says where
 #   Vornak goes instead), a chosen folder whose Vornak folder holds files too (refused), a
-#   Programs folder that existed (removed from by the interactive uninstall), and a nested
-#   chosen folder with a space and a letter beyond ASCII, then with a file of the player's
-#   saved in it.
+#   Programs folder that existed (removed from by the interactive uninstall, cancelled once
+#   first), and a nested chosen folder with a space and a letter beyond ASCII, then with a
+#   file of the player's saved in it.
 # Every key checked comes from the setup; the script writes only what stands for Windows itself,
 # for the other program and for the player.
 set -euo pipefail
@@ -334,7 +334,12 @@ folders() {
   mkdir -p "$profile/AppData/Local/Programs"
   snapshot programs_before
   run_silent 0 "$new_setup" /S
-  check 'InteractiveUninstall.RemovesVornakWhenConfirmed' VORNAK_INSTALLED_VERSION=1.0.1
+  snapshot programs_installed
+  check 'InteractiveUninstall.ConfirmedOrCancelled' VORNAK_INSTALLED_VERSION=1.0.1 VORNAK_ANSWER=cancel
+  check 'Uninstaller.*'
+  snapshot programs_cancelled
+  same programs_installed programs_cancelled "the cancelled interactive uninstall"
+  check 'InteractiveUninstall.ConfirmedOrCancelled' VORNAK_INSTALLED_VERSION=1.0.1 VORNAK_ANSWER=uninstall
   check 'Uninstaller.*'
   snapshot programs_uninstalled
   same_after_uninstall programs_before programs_uninstalled
