@@ -1,8 +1,10 @@
 // Checks of what the per-user setup made, run by installer_test.sh between its steps, each
-// alone (--gtest_filter): the keys and files a silent install leaves, a document opened by the
-// shell through the registered type, the interactive setup's refusal while Vornak runs, and the
-// end of the uninstaller's copy of itself. The values come from the environment the script sets:
-//   VORNAK_INSTALLED_VERSION  the version the Uninstall entry must name
+// alone (--gtest_filter): the keys and files an install leaves, a document opened by the shell
+// through the registered type, the interactive setup and uninstall as the player answers them
+// (Vornak running, an older setup, a folder that holds files, the confirmation page), a command
+// line run as typed, and the end of the uninstaller. The values come from the environment the
+// script sets:
+//   VORNAK_INSTALLED_VERSION  the version the Uninstall entry must name (or the setup run has)
 //   VORNAK_INSTALLED_EXE      the program file (beside this one) the setup carried as vornak.exe
 //   VORNAK_INSTALL_FOLDER     where Vornak is installed, when not the default folder (Windows path)
 //   VORNAK_OWN_SHORTCUT       "no" when the Start menu's Vornak.lnk is the player's, not the setup's
@@ -10,6 +12,9 @@
 //   VORNAK_DOCUMENT_FOLDER    where the shell test writes its document (Windows path)
 //   VORNAK_SETUP              the setup program the interactive test runs (Windows path)
 //   VORNAK_NEWER_VERSION      the version installed, newer than VORNAK_SETUP's
+//   VORNAK_ANSWER             how a question is answered (yes or no; uninstall or cancel)
+//   VORNAK_COMMAND_LINE       a command line to run as it is written, and
+//   VORNAK_EXIT_CODE          the exit code it must end with
 #include <windows.h>
 
 #include <shlobj.h>
