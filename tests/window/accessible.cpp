@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -83,6 +84,7 @@ void ReplaceStalledReader() { ReaderSlot() = MakeReader(); }
         }
         reader.stuck = false;
     }
+    const WatchedStep step("waiting for an accessibility read on the reader thread", timeoutMs);
     reader.job = std::move(job);
     SetEvent(reader.wake);
     const DWORD start = GetTickCount();
