@@ -3,8 +3,9 @@
     check_setup.py vornak-<version>-setup.exe vornak-<version>-win32.zip
 The setup is a 32-bit (PE32, i386) Windows GUI program that runs asInvoker (it installs per user,
 with no administrator), names the version of its file name, and carries exactly vornak.exe,
-README.md and LICENSE, each byte for byte the zip's (beside its own uninstaller and the plugin
-it calls the shell with). Reads the setup's contents with 7z. Exits 1 with every problem found."""
+README.md and LICENSE, each byte for byte the zip's, beside its uninstall.exe (a program of the same
+kind and version) and the plugin it calls the shell with. Reads the setup's contents with 7z.
+Exits 1 with every problem found."""
 import os
 import re
 import subprocess
@@ -17,30 +18,31 @@ import check_package
 from check_package import check, problems
 
 CARRIED = ["vornak.exe", "README.md", "LICENSE"]
-# What the setup makes itself: the uninstaller it writes, and the plugin that calls SHChangeNotify.
+# What the setup makes itself: uninstall.exe (made from the same script), and the plugin that calls
+# SHChangeNotify.
 OWN = ["uninstall.exe", "$PLUGINSDIR/System.dll"]
 
 
-def check_setup_image(data, version):
+def check_setup_image(data, version, what="the setup"):
     try:
         image = check_package.Image(data)
     except ValueError as error:
-        check(False, "the setup is not a PE file: %s" % error)
+        check(False, "%s is not a PE file: %s" % (what, error))
         return
-    check(image.machine == check_package.IMAGE_FILE_MACHINE_I386, "the setup's machine is 0x%x, not i386" % image.machine)
-    if not check(image.magic == check_package.PE32_MAGIC, "the setup is not PE32"):
+    check(image.machine == check_package.IMAGE_FILE_MACHINE_I386, "%s's machine is 0x%x, not i386" % (what, image.machine))
+    if not check(image.magic == check_package.PE32_MAGIC, "%s is not PE32" % what):
         return
-    check(image.subsystem == check_package.IMAGE_SUBSYSTEM_WINDOWS_GUI, "the setup is no Windows GUI program")
+    check(image.subsystem == check_package.IMAGE_SUBSYSTEM_WINDOWS_GUI, "%s is no Windows GUI program" % what)
     manifests = image.resources(check_package.RT_MANIFEST)
-    if check(check_package.CREATEPROCESS_MANIFEST_RESOURCE_ID in manifests, "the setup has no manifest"):
+    if check(check_package.CREATEPROCESS_MANIFEST_RESOURCE_ID in manifests, "%s has no manifest" % what):
         root = ElementTree.fromstring(manifests[check_package.CREATEPROCESS_MANIFEST_RESOURCE_ID])
         levels = [e.get("level") for e in root.iter() if check_package.local(e.tag) == "requestedExecutionLevel"]
-        check(levels == ["asInvoker"], "the setup asks for the execution levels %s, not asInvoker" % levels)
+        check(levels == ["asInvoker"], "%s asks for the execution levels %s, not asInvoker" % (what, levels))
     versions = image.file_versions()
-    if check(versions is not None, "the setup has no version resource"):
+    if check(versions is not None, "%s has no version resource" % what):
         parts = [int(p) for p in version.split(".")]
         check(versions[1] == tuple(parts + [0] * (4 - len(parts))),
-              "the setup's product version %s is not %s" % (versions[1], version))
+              "%s's product version %s is not %s" % (what, versions[1], version))
 
 
 def main(argv):
@@ -61,6 +63,10 @@ def main(argv):
         found = sorted(os.path.relpath(os.path.join(d, n), folder).replace(os.sep, "/")
                        for d, _, names in os.walk(folder) for n in names)
         check(found == sorted(CARRIED + OWN), "the setup carries %s, not %s" % (found, sorted(CARRIED + OWN)))
+        uninstaller = os.path.join(folder, "uninstall.exe")
+        if os.path.isfile(uninstaller):
+            with open(uninstaller, "rb") as f:
+                check_setup_image(f.read(), version, "the setup's uninstall.exe")
         with zipfile.ZipFile(package) as archive:
             for name in CARRIED:
                 path = os.path.join(folder, name)

@@ -1,11 +1,20 @@
 // Checks of what the per-user setup made, run by installer_test.sh between its steps, each
-// alone (--gtest_filter): the keys and files a silent install leaves, a document opened by the
-// shell through the registered type, the interactive setup's refusal while Vornak runs, and the
-// end of the uninstaller's copy of itself. The values come from the environment the script sets:
-//   VORNAK_INSTALLED_VERSION  the version the Uninstall entry must name
+// alone (--gtest_filter): the keys and files an install leaves, a document opened by the shell
+// through the registered type, the interactive setup and uninstall as the player answers them
+// (Vornak running, an older setup, a folder that holds files, the confirmation page), a command
+// line run as typed, and the end of the uninstaller. The values come from the environment the
+// script sets:
+//   VORNAK_INSTALLED_VERSION  the version the Uninstall entry must name (or the setup run has)
 //   VORNAK_INSTALLED_EXE      the program file (beside this one) the setup carried as vornak.exe
+//   VORNAK_INSTALL_FOLDER     where Vornak is installed, when not the default folder (Windows path)
+//   VORNAK_OWN_SHORTCUT       "no" when the Start menu's Vornak.lnk is the player's, not the setup's
+//   VORNAK_DCF_DEFAULT        the user's default of .dcf, when another program's ("none": none)
 //   VORNAK_DOCUMENT_FOLDER    where the shell test writes its document (Windows path)
 //   VORNAK_SETUP              the setup program the interactive test runs (Windows path)
+//   VORNAK_NEWER_VERSION      the version installed, newer than VORNAK_SETUP's
+//   VORNAK_ANSWER             how a question is answered (yes or no; uninstall or cancel)
+//   VORNAK_COMMAND_LINE       a command line to run as it is written, and
+//   VORNAK_EXIT_CODE          the exit code it must end with
 #include <windows.h>
 
 #include <shlobj.h>
@@ -30,13 +39,24 @@ const wchar_t kClasses[] = L"Software\\Classes\\";
 const wchar_t kProgId[] = L"Vornak.Configuration";
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vornak";
 const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-// The uninstaller runs from a copy of itself in TEMP, so that it can remove its own file.
+// uninstall.exe runs the uninstaller from a folder of its own in TEMP, so that it can remove
+// uninstall.exe once that has ended.
 const wchar_t kUninstallerCopy[] = L"Un.exe";
+
+// UTF-16 text in this program's code page, whole (Narrow takes a length, and gives nothing for none).
+std::string Text(const std::wstring& text) { return Narrow(text.c_str(), static_cast<int>(text.size())); }
 
 std::string Environment(const char* name) {
     char value[MAX_PATH] = {};
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+// A value with letters beyond ASCII (a folder's name), read as the system holds it, in UTF-16.
+std::wstring WideEnvironment(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+    return length > 0 && length < std::size(value) ? std::wstring(value, length) : std::wstring();
 }
 
 std::wstring KnownFolder(int csidl) {
@@ -45,7 +65,10 @@ std::wstring KnownFolder(int csidl) {
     return path;
 }
 
-std::wstring InstallFolder() { return KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Vornak"; }
+std::wstring InstallFolder() {
+    const std::wstring chosen = WideEnvironment(L"VORNAK_INSTALL_FOLDER");
+    return chosen.empty() ? KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Vornak" : chosen;
+}
 
 // One registry value as read: its type and its data (a string's without its terminator).
 struct RegistryValue {
@@ -102,21 +125,21 @@ KeyContents ReadKey(HKEY root, const std::wstring& key) {
 
 std::string Describe(const std::vector<std::wstring>& names) {
     std::string text;
-    for (const std::wstring& name : names) text += (text.empty() ? "\"" : ", \"") + Narrow(name.c_str(), -1) + "\"";
+    for (const std::wstring& name : names) text += (text.empty() ? "\"" : ", \"") + Text(name) + "\"";
     return "{" + text + "}";
 }
 
 void ExpectText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& expected) {
     const RegistryValue value = ReadValue(root, key, name);
-    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name ? name : L"(default)", -1) + "\"";
+    const std::string where = Text(key) + " value \"" + Text(name ? name : L"(default)") + "\"";
     ASSERT_TRUE(value.exists) << "no " << where;
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << where << " is no string";
-    EXPECT_EQ(Narrow(value.text.c_str(), -1), Narrow(expected.c_str(), -1)) << where;
+    EXPECT_EQ(Text(value.text), Text(expected)) << where;
 }
 
 void ExpectNumber(HKEY root, const std::wstring& key, const wchar_t* name, DWORD expected) {
     const RegistryValue value = ReadValue(root, key, name);
-    const std::string where = Narrow(key.c_str(), -1) + " value \"" + Narrow(name, -1) + "\"";
+    const std::string where = Text(key) + " value \"" + Text(name) + "\"";
     ASSERT_TRUE(value.exists) << "no " << where;
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << where << " is no DWORD";
     EXPECT_EQ(value.number, expected) << where;
@@ -172,15 +195,18 @@ TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
     // The files: the program as the setup carried it, byte for byte, and the uninstaller.
     bool exists = false;
     const std::string installed = ReadFileBytes(exe, &exists);
-    ASSERT_TRUE(exists) << "no " << Narrow(exe.c_str(), -1);
+    ASSERT_TRUE(exists) << "no " << Text(exe);
     EXPECT_TRUE(installed == ReadFileBytes(TestProgramFolder() + carried))
-        << Narrow(exe.c_str(), -1) << " is not the " << carried << " the setup carried";
+        << Text(exe) << " is not the " << carried << " the setup carried";
     EXPECT_NE(GetFileAttributesW(uninstaller.c_str()), INVALID_FILE_ATTRIBUTES) << "no uninstall.exe";
 
+    // The player's own shortcut of that name is left as it is (the script compares its bytes).
     const std::wstring shortcut =
         KnownFolder(CSIDL_PROGRAMS) + L"\\Vornak.lnk";
-    EXPECT_EQ(Narrow(ShortcutTarget(shortcut).c_str(), -1), Narrow(exe.c_str(), -1))
-        << "the Start menu shortcut " << Narrow(shortcut.c_str(), -1);
+    if (Environment("VORNAK_OWN_SHORTCUT") != "no") {
+        EXPECT_EQ(Text(ShortcutTarget(shortcut)), Text(exe))
+            << "the Start menu shortcut " << Text(shortcut);
+    }
 
     // The document type.
     ExpectNames(ReadKey(HKEY_CURRENT_USER, progId), {L""}, {L"DefaultIcon", L"shell"}, "the ProgID");
@@ -193,13 +219,20 @@ TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
     if (large) DestroyIcon(large);
     ExpectNames(ReadKey(HKEY_CURRENT_USER, progId + L"\\shell"), {}, {L"open"}, "the ProgID's verbs");
     ExpectText(HKEY_CURRENT_USER, progId + L"\\shell\\open\\command", nullptr, Quoted(exe) + L" \"%1\"");
-    ExpectText(HKEY_CURRENT_USER, classes + L".dcf", nullptr, kProgId);
+    // .dcf's default is Vornak's, or another program's that had it first.
+    // "none": the default is another program's for the whole machine, so the user's classes have none.
+    const std::string dcfDefault = Environment("VORNAK_DCF_DEFAULT");
+    if (dcfDefault == "none") {
+        EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, classes + L".dcf", nullptr).exists) << "the user's .dcf has a default";
+    } else {
+        ExpectText(HKEY_CURRENT_USER, classes + L".dcf", nullptr, dcfDefault.empty() ? std::wstring(kProgId) : Widen(dcfDefault));
+    }
     ExpectText(HKEY_CURRENT_USER, classes + L".dcf\\OpenWithProgids", kProgId, L"");
 
     // The Uninstall entry, one of its name, with the values Windows' Apps list shows and runs.
     ExpectNames(ReadKey(HKEY_CURRENT_USER, kUninstallKey),
-                {L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize", L"InstallLocation", L"NoModify",
-                 L"NoRepair", L"QuietUninstallString", L"UninstallString"},
+                {L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"EstimatedSize", L"InstallLocation", L"MadeFolder",
+                 L"MadeShortcut", L"NoModify", L"NoRepair", L"QuietUninstallString", L"UninstallString"},
                 {}, "the Uninstall entry");
     ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayName", L"Vornak");
     ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", Widen(version));
@@ -209,10 +242,11 @@ TEST(Installed, KeysAndFilesAreThoseOfThisVersion) {
     ExpectText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString", Quoted(uninstaller) + L" /S");
     ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"NoModify", 1);
     ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"NoRepair", 1);
-    // In KiB: the files the setup carries (the uninstaller it writes is not counted), each
-    // rounded up to a whole KiB.
+    // In KiB: the files the setup carries, each rounded up to a whole KiB.
     std::uint64_t kib = 0;
-    for (const wchar_t* name : {L"\\vornak.exe", L"\\README.md", L"\\LICENSE"}) kib += (FileSize(folder + name) + 1023) / 1024;
+    for (const wchar_t* name : {L"\\vornak.exe", L"\\README.md", L"\\LICENSE", L"\\uninstall.exe"}) {
+        kib += (FileSize(folder + name) + 1023) / 1024;
+    }
     ExpectNumber(HKEY_CURRENT_USER, kUninstallKey, L"EstimatedSize", static_cast<DWORD>(kib));
     int entries = 0;
     for (const std::wstring& entry : ReadKey(HKEY_CURRENT_USER, kUninstallRoot).subkeys) {
@@ -275,7 +309,7 @@ TEST(ShellOpen, DocumentOpensInVornakWithItsFirstConfigurationSelected) {
 
     HWND vornak = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (vornak = FindAnyVornak()) != nullptr; }))
-        << "no Vornak window came for " << Narrow(document.c_str(), -1);
+        << "no Vornak window came for " << Text(document);
     ASSERT_TRUE(WaitForConfigCount(vornak, 3));
     EXPECT_EQ(ConfigNames(vornak), (Names{"Aardvark", "Sword and board", "zombie horde"}));
     EXPECT_EQ(SelectedConfigName(vornak), "Sword and board") << "the file's first configuration is selected";
@@ -350,7 +384,240 @@ TEST(InteractiveSetup, AsksToCloseRunningVornak) {
     EXPECT_EQ(code, 2u) << "the setup's exit code";
 }
 
-// Waits until the uninstaller's copy of itself has ended: uninstall.exe returns at once.
+// A program this test starts, ended when the test is (it may wait on a message box).
+struct StartedProgram {
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+    explicit StartedProgram(std::wstring commandLine) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) != 0;
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram() {
+        if (!started) return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+    ::testing::AssertionResult EndsWith(DWORD expected, DWORD timeoutMs = kDefaultWaitMs) const {
+        if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+            return ::testing::AssertionFailure() << "it did not end within " << Seconds(timeoutMs);
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        if (code != expected) return ::testing::AssertionFailure() << "it ended with exit code " << code << ", not " << expected;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The id of a process that `parent` started, or 0.
+DWORD ChildOf(DWORD parent) {
+    DWORD child = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !child; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent) child = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return child;
+}
+
+BOOL CALLBACK TakeControl(HWND window, LPARAM wanted) {
+    auto* found = reinterpret_cast<std::pair<int, HWND>*>(wanted);
+    if (GetDlgCtrlID(window) != found->first) return TRUE;
+    found->second = window;
+    return FALSE;
+}
+
+// The control of that ID anywhere inside `window` (a wizard's page is a dialog inside it), or null.
+HWND FindControl(HWND window, int id) {
+    std::pair<int, HWND> found(id, nullptr);
+    EnumChildWindows(window, TakeControl, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+// The interactive setup given a folder that holds the player's files says that Vornak goes into
+// a folder of its own inside it; cancelled there, it stays on the folder page, and it ends when
+// left, having written nothing (the script compares the prefix).
+TEST(InteractiveSetup, TakenFolderGetsAFolderOfItsOwn) {
+    const std::string setup = Environment("VORNAK_SETUP");
+    const std::wstring chosen = WideEnvironment(L"VORNAK_INSTALL_FOLDER");
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    ASSERT_FALSE(setup.empty() || chosen.empty() || version.empty())
+        << "set VORNAK_SETUP, VORNAK_INSTALL_FOLDER and VORNAK_INSTALLED_VERSION";
+    StartedProgram run(Quoted(Widen(setup)));
+    ASSERT_TRUE(run.started) << "could not start " << setup << " (error " << GetLastError() << ")";
+    const DWORD pid = run.info.dwProcessId;
+    const std::string caption = "Vornak " + version + " Setup";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(pid, false)) {
+            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
+        }
+        return wizard != nullptr;
+    })) << "no window \"" << caption << "\" came";
+    // The folder page's field (NSIS's IDC_DIR), typed into as the player would.
+    constexpr int kFolderField = 1019;
+    HWND field = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (field = FindControl(wizard, kFolderField)) != nullptr; }))
+        << "the setup shows no folder field";
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+    PostButtonClick(wizard, IDOK);
+    MessageBoxSeen seen;
+    ASSERT_TRUE(AnswerMessageBox(pid, IDCANCEL, &seen));
+    const std::string folder = Text(chosen);
+    EXPECT_EQ(seen.text, folder + " holds files of its own. Vornak goes into a folder of its own inside it:\n" + folder +
+                             "\\Vornak");
+    EXPECT_TRUE(seen.hasOk && seen.hasCancel) << "the player can go on or choose again";
+    // Still on the folder page, with the folder as typed.
+    ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Install" && IsWindowEnabled(field); }))
+        << "the setup left its folder page";
+    EXPECT_EQ(ReadText(field), folder);
+    PostButtonClick(wizard, IDCANCEL);
+    // A setup may ask whether to quit; it is told yes.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
+        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
+    })) << "the setup did not end when cancelled";
+    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
+}
+
+// Runs VORNAK_COMMAND_LINE as it is written, as a command prompt would (the script's `wine`
+// quotes an argument with a space whole, and a setup reads only an unquoted /D=), and expects
+// VORNAK_EXIT_CODE.
+TEST(CommandLine, EndsWithItsExitCode) {
+    const std::wstring commandLine = WideEnvironment(L"VORNAK_COMMAND_LINE");
+    const std::string expected = Environment("VORNAK_EXIT_CODE");
+    ASSERT_FALSE(commandLine.empty() || expected.empty()) << "set VORNAK_COMMAND_LINE and VORNAK_EXIT_CODE";
+    const std::string shown = Text(commandLine);
+    StartedProgram run(commandLine);
+    ASSERT_TRUE(run.started) << "could not run " << shown << " (error " << GetLastError() << ")";
+    EXPECT_TRUE(run.EndsWith(static_cast<DWORD>(std::stoul(expected)), 60000)) << shown;
+}
+
+// A Vornak the script started from the installed folder has its window.
+TEST(RunningVornak, WindowCame) {
+    EXPECT_TRUE(WaitUntil([] { return FindAnyVornak() != nullptr; })) << "no Vornak window came";
+}
+
+// The uninstaller's wizard, once uninstall.exe has started it, with its first page shown.
+::testing::AssertionResult WaitForUninstaller(const StartedProgram& uninstall, const std::string& version,
+                                              DWORD* uninstaller, HWND* wizard) {
+    if (!WaitUntil([&] { return (*uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; })) {
+        return ::testing::AssertionFailure() << "uninstall.exe started no uninstaller";
+    }
+    const std::string caption = "Vornak " + version + " Uninstall";
+    *wizard = nullptr;
+    if (!WaitUntil([&] {
+            for (HWND window : TopLevelWindows(*uninstaller, false)) {
+                if (CaptionOf(window).compare(0, caption.size(), caption) == 0) *wizard = window;
+            }
+            return *wizard != nullptr;
+        })) {
+        return ::testing::AssertionFailure() << "no window \"" << caption << "\" came";
+    }
+    if (!WaitUntil([&] { return ReadText(GetDlgItem(*wizard, IDOK)) == "&Uninstall"; })) {
+        return ::testing::AssertionFailure() << "the uninstaller's button reads \"" << ReadText(GetDlgItem(*wizard, IDOK)) << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The interactive uninstall, confirmed while Vornak runs, asks to close Vornak before it removes
+// anything; cancelled there, it can only be left, and uninstall.exe ends with the failure code.
+TEST(InteractiveUninstall, AsksToCloseRunningVornak) {
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    ASSERT_FALSE(version.empty()) << "set VORNAK_INSTALLED_VERSION";
+    ASSERT_NE(FindAnyVornak(), nullptr) << "Vornak must run for this test";
+    StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
+    ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
+    DWORD uninstaller = 0;
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitForUninstaller(uninstall, version, &uninstaller, &wizard));
+    PostButtonClick(wizard, IDOK);
+    MessageBoxSeen seen;
+    ASSERT_TRUE(AnswerMessageBox(uninstaller, IDCANCEL, &seen));
+    EXPECT_EQ(seen.text, "Vornak is running. Close Vornak, then press Retry.");
+    EXPECT_TRUE(seen.hasCancel);
+    HWND next = GetDlgItem(wizard, IDOK);
+    HWND cancel = GetDlgItem(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(next) && IsWindowEnabled(cancel); }))
+        << "the uninstaller's buttons: \"" << ReadText(next) << "\" " << (IsWindowEnabled(next) ? "enabled" : "disabled")
+        << ", \"" << ReadText(cancel) << "\" " << (IsWindowEnabled(cancel) ? "enabled" : "disabled");
+    PostButtonClick(wizard, IDCANCEL);
+    EXPECT_TRUE(uninstall.EndsWith(2)) << "uninstall.exe";
+}
+
+// The interactive uninstall as the player goes through it, its confirmation page answered by
+// VORNAK_ANSWER: "uninstall": Uninstall, then Close, and uninstall.exe ends with 0; "cancel":
+// Cancel, and it ends with 1 (the script compares the prefix with the one before).
+TEST(InteractiveUninstall, ConfirmedOrCancelled) {
+    const std::string version = Environment("VORNAK_INSTALLED_VERSION");
+    const std::string answer = Environment("VORNAK_ANSWER");
+    ASSERT_FALSE(version.empty()) << "set VORNAK_INSTALLED_VERSION";
+    ASSERT_TRUE(answer == "uninstall" || answer == "cancel") << "set VORNAK_ANSWER to uninstall or cancel";
+    StartedProgram uninstall(Quoted(InstallFolder() + L"\\uninstall.exe"));
+    ASSERT_TRUE(uninstall.started) << "could not start uninstall.exe (error " << GetLastError() << ")";
+    DWORD uninstaller = 0;
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitForUninstaller(uninstall, version, &uninstaller, &wizard));
+    if (answer == "cancel") {
+        PostButtonClick(wizard, IDCANCEL);
+        EXPECT_TRUE(uninstall.EndsWith(1)) << "the cancelled uninstall.exe";
+        return;
+    }
+    PostButtonClick(wizard, IDOK);
+    ASSERT_TRUE(WaitUntil([&] {
+        HWND close = GetDlgItem(wizard, IDOK);
+        return ReadText(close) == "&Close" && IsWindowEnabled(close);
+    })) << "the uninstaller did not finish; its button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
+    PostButtonClick(wizard, IDOK);
+    EXPECT_TRUE(uninstall.EndsWith(0)) << "uninstall.exe";
+}
+
+// An older setup, started where a newer Vornak is installed, says which version is there before
+// it shows its folder page. VORNAK_ANSWER "no": it stops with its code; "yes": it goes on to its
+// folder page, where it is cancelled.
+TEST(InteractiveSetup, OlderSetupSaysWhichVersionIsInstalled) {
+    const std::string setup = Environment("VORNAK_SETUP");
+    const std::string older = Environment("VORNAK_INSTALLED_VERSION");
+    const std::string newer = Environment("VORNAK_NEWER_VERSION");
+    const std::string answer = Environment("VORNAK_ANSWER");
+    ASSERT_FALSE(setup.empty() || older.empty() || newer.empty()) << "set VORNAK_SETUP, VORNAK_INSTALLED_VERSION and VORNAK_NEWER_VERSION";
+    ASSERT_TRUE(answer == "yes" || answer == "no") << "set VORNAK_ANSWER to yes or no";
+    StartedProgram run(Quoted(Widen(setup)));
+    ASSERT_TRUE(run.started) << "could not start " << setup << " (error " << GetLastError() << ")";
+    const DWORD pid = run.info.dwProcessId;
+    MessageBoxSeen seen;
+    ASSERT_TRUE(AnswerMessageBox(pid, answer == "yes" ? IDYES : IDNO, &seen));
+    EXPECT_EQ(seen.text, "Vornak " + newer + " is installed, which is newer than this setup's " + older +
+                             ".\n\nReplace it with Vornak " + older + "?");
+    EXPECT_TRUE(seen.hasYes && seen.hasNo) << "the player can go on or stop";
+    if (answer == "no") {
+        EXPECT_TRUE(run.EndsWith(3)) << "the setup";
+        return;
+    }
+    const std::string caption = "Vornak " + older + " Setup";
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : TopLevelWindows(pid, false)) {
+            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
+        }
+        return wizard != nullptr && ReadText(GetDlgItem(wizard, IDOK)) == "&Install";
+    })) << "the setup did not go on to its folder page";
+    PostButtonClick(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
+        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
+    })) << "the setup did not end when cancelled";
+    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
+}
+
+// Waits until the uninstaller has ended: once uninstall.exe has, it goes on to remove that file
+// and the folders.
 TEST(Uninstaller, CopyInTempHasEnded) {
     auto copyRuns = [] {
         bool found = false;
