@@ -26,6 +26,7 @@ static_assert(sizeof(void*) != 4 || kFileDialogStructSize == 76, "the 32-bit pro
 
 constexpr char kFileFilter[] = "Vornak Configuration Files (*.dcf)\0*.dcf\0All Files (*.*)\0*.*\0";
 constexpr const char* kWriteFailedText = "Could not write the file. The configuration list was not saved.";
+constexpr const char* kInUseText = "Another program is using the file. The configuration list was not saved.";
 constexpr const char* kCannotReadFormat = "Could not open file '%s' for reading (%s)";
 
 // Any path the narrow file calls take fits the shared name, so a file opened from the shell can
@@ -57,7 +58,7 @@ std::size_t ReadFromFile(void* context, unsigned char* into, std::size_t bytes) 
     return total;
 }
 
-enum class SaveResult { Saved, CannotOpen, WriteFailed };
+enum class SaveResult { Saved, CannotOpen, WriteFailed, InUse };
 
 SaveResult SaveToPath(const char* path, const MainWindowState* state) {
     PendingFile file;
@@ -66,7 +67,15 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
         AbandonReplace(&file);
         return SaveResult::WriteFailed;
     }
-    return CommitReplace(&file) ? SaveResult::Saved : SaveResult::WriteFailed;
+    switch (CommitReplace(&file)) {
+    case CommitResult::Replaced:
+        return SaveResult::Saved;
+    case CommitResult::InUse:
+        return SaveResult::InUse;
+    case CommitResult::Failed:
+        break;
+    }
+    return SaveResult::WriteFailed;
 }
 
 // Opens the file and reads it through the codec into *status; false, with errno set, when the
@@ -143,6 +152,9 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
         break;
     case SaveResult::WriteFailed:
         ShowErrorMessage(hwnd, kWriteFailedText);
+        break;
+    case SaveResult::InUse:
+        ShowErrorMessage(hwnd, kInUseText);
         break;
     }
 }

@@ -51,13 +51,7 @@ bool IsEmptyTemporary(const std::string& folder, const std::string& name) {
     return ReadFileBytes(folder + name, &exists).empty() && exists;
 }
 
-bool TemporaryShows(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "~vnk*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
+bool TemporaryShows(const std::string& folder) { return FolderHasEntryLike(folder, "~vnk*"); }
 
 class SaveKillTest : public VornakTest {
 protected:
