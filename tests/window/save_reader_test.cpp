@@ -110,6 +110,30 @@ TEST_F(SaveReaderTest, ReaderThatLetsGoWithinTheWaitLetsTheSaveSucceed) {
     }
 }
 
+// Ended while it waits for a reader, the save leaves the old file and nothing beside it: the new
+// file stays marked to go with the program for the whole wait.
+TEST_F(SaveReaderTest, ProgramEndedWhileTheSaveWaitsForAReaderLeavesTheOldFileAlone) {
+    ASSERT_TRUE(WriteFileBytes(target_, old_));
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;  // no system replaces the file under it
+    HANDLE reader = OpenReader(target_, share);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(StartSave());
+    EXPECT_TRUE(WaitUntil([&] {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder_ + "~vnk*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        FindClose(search);
+        return found.nFileSizeLow == new_.size();
+    })) << "the new file was not written";
+    // Well into the wait, and before it ends.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 300) ASSERT_TRUE(OpenDialogs(Pid(), Main()).empty()) << "the save did not wait";
+    TerminateProcess(process_.info.hProcess, 9);
+    StopVornak(process_);
+    CloseHandle(reader);
+    ExpectTarget(old_, "after the end of the program");
+}
+
 // A reader that opens, reads and closes the target without pause, as an indexer does: each of
 // 20 saves takes the name or says why, and every read sees the old list or the new one whole.
 TEST_F(SaveReaderTest, SavesWhileAnotherProgramRereadsTheFileWithoutPauseSucceedOrSayWhy) {
