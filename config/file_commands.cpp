@@ -78,12 +78,25 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
     return SaveResult::WriteFailed;
 }
 
+// Whether `path` names a device rather than a file: the system's full path of it is "\\.\...".
+bool NamesADevice(const char* path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0;
+}
+
 // Opens the file and reads it through the codec into *status; false, with errno set, when the
 // file cannot be opened or is no disk file.
 bool LoadFromPath(const char* path, ConfigFileStatus* status, ConfigRecord** records, std::int32_t* count) {
     FileHandle file;
     file.fd = _open(path, _O_RDONLY | _O_BINARY);
-    if (file.fd < 0) return false;
+    if (file.fd < 0) {
+        // A device that does not open here (the console's names in a program without a console,
+        // a pipe whose every instance is taken) is refused as every other device is; one that is
+        // not there at all is missing, as any file.
+        if (errno != ENOENT && NamesADevice(path)) errno = EACCES;
+        return false;
+    }
     // The open of a device or a pipe comes back at once, its read may not. A folder, the other
     // name that is no file, is refused with this error too.
     if (!IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)))) {
