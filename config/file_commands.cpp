@@ -26,6 +26,7 @@ static_assert(sizeof(void*) != 4 || kFileDialogStructSize == 76, "the 32-bit pro
 
 constexpr char kFileFilter[] = "Vornak Configuration Files (*.dcf)\0*.dcf\0All Files (*.*)\0*.*\0";
 constexpr const char* kWriteFailedText = "Could not write the file. The configuration list was not saved.";
+constexpr const char* kInUseText = "Another program is using the file. The configuration list was not saved.";
 constexpr const char* kCannotReadFormat = "Could not open file '%s' for reading (%s)";
 
 // Any path the narrow file calls take fits the shared name, so a file opened from the shell can
@@ -57,7 +58,7 @@ std::size_t ReadFromFile(void* context, unsigned char* into, std::size_t bytes) 
     return total;
 }
 
-enum class SaveResult { Saved, CannotOpen, WriteFailed };
+enum class SaveResult { Saved, CannotOpen, WriteFailed, InUse };
 
 SaveResult SaveToPath(const char* path, const MainWindowState* state) {
     PendingFile file;
@@ -66,7 +67,22 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
         AbandonReplace(&file);
         return SaveResult::WriteFailed;
     }
-    return CommitReplace(&file) ? SaveResult::Saved : SaveResult::WriteFailed;
+    switch (CommitReplace(&file)) {
+    case CommitResult::Replaced:
+        return SaveResult::Saved;
+    case CommitResult::InUse:
+        return SaveResult::InUse;
+    case CommitResult::Failed:
+        break;
+    }
+    return SaveResult::WriteFailed;
+}
+
+// Whether `path` names a device rather than a file: the system's full path of it is "\\.\...".
+bool NamesADevice(const char* path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0;
 }
 
 // Opens the file and reads it through the codec into *status; false, with errno set, when the
@@ -74,7 +90,13 @@ SaveResult SaveToPath(const char* path, const MainWindowState* state) {
 bool LoadFromPath(const char* path, ConfigFileStatus* status, ConfigRecord** records, std::int32_t* count) {
     FileHandle file;
     file.fd = _open(path, _O_RDONLY | _O_BINARY);
-    if (file.fd < 0) return false;
+    if (file.fd < 0) {
+        // A device that does not open here (the console's names in a program without a console,
+        // a pipe whose every instance is taken) is refused as every other device is; one that is
+        // not there at all is missing, as any file.
+        if (errno != ENOENT && NamesADevice(path)) errno = EACCES;
+        return false;
+    }
     // The open of a device or a pipe comes back at once, its read may not. A folder, the other
     // name that is no file, is refused with this error too.
     if (!IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)))) {
@@ -143,6 +165,9 @@ void SaveConfigFile(HWND hwnd, MainWindowState* state) {
         break;
     case SaveResult::WriteFailed:
         ShowErrorMessage(hwnd, kWriteFailedText);
+        break;
+    case SaveResult::InUse:
+        ShowErrorMessage(hwnd, kInUseText);
         break;
     }
 }

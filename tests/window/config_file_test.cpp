@@ -272,12 +272,13 @@ TEST_F(ConfigFileTest, UnwritableTargetIsReportedAndLeftAlone) {
     ASSERT_TRUE(WriteFileBytes(folder + "in-use.dcf", old));
 
     {
-        // Another program holds the file open and lets nobody write it.
+        // Another program holds the file open for the whole save and lets nobody write it: the
+        // save waits a moment for it, then says so (SaveReaderTest has every share mode).
         HANDLE held = CreateFileA((folder + "in-use.dcf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         SaveAs(folder + "in-use.dcf");
-        ExpectMessage("Notice", kCannotWriteText);
+        ExpectMessage("Error", kInUseText);
         ExpectNoOtherWindow();
         CloseHandle(held);
     }

@@ -145,6 +145,36 @@ TEST_F(DeviceNameTest, DropRefusesEveryFileThatIsNoDiskFileAtOnce) {
     }
 }
 
+// The console's names, which a program without a console cannot open, and a pipe whose every
+// instance is taken are no disk file either: refused with the same reason as every other device.
+TEST_F(DeviceNameTest, ConsoleNamesAndATakenPipeAreRefusedWithTheReasonOfEveryDevice) {
+    const std::string folder = MakeTempFolder("device-console");
+    ASSERT_TRUE(Start());
+    const WindowView bare = ReadWindowView(Main());
+    StopVornak(process_);
+    // A pipe of one instance, which this program takes itself.
+    const std::string pipe = "\\\\.\\pipe\\vornak-taken-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    HANDLE client = CreateFileA(pipe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    for (const std::string& name : {std::string("CON"), std::string("CONIN$"), std::string("CONOUT$"),
+                                    std::string("\\\\.\\CON"), pipe}) {
+        SCOPED_TRACE(name);
+        StartOptions options;
+        options.arguments = "\"" + name + "\"";
+        options.currentFolder = folder;
+        ASSERT_TRUE(Start(options));
+        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", CannotOpenText(FullPathOf(name), kRefusedReason)));
+        EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
+        EXPECT_EQ(DescribeView(ReadWindowView(Main())), DescribeView(bare)) << "the refusal changed the window";
+        StopVornak(process_);
+        if (HasFailure()) break;  // a program that hangs would fail every row after it
+    }
+    CloseHandle(client);
+    CloseHandle(server);
+}
+
 // Were the device's read waiting, no message would be handled any more, the close neither, and
 // the player's unsaved list would be lost with the program.
 TEST_F(DeviceNameTest, CloseRightAfterADeviceIsDroppedEndsTheProgram) {

@@ -18,3 +18,5 @@ std::string FileNameOf(const std::string& path);
 // The names of a folder's entries (folder with its trailing backslash), sorted, without "." and
 // "..": what a save left beside its file.
 std::vector<std::string> FolderEntries(const std::string& folder);
+// Whether the folder holds an entry whose name matches `pattern` ("~vnk*"), hidden ones too.
+bool FolderHasEntryLike(const std::string& folder, const char* pattern);

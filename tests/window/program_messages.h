@@ -7,6 +7,7 @@ constexpr char kSavedText[] = "Configuration saved.";
 constexpr char kEmptyListText[] = "You cannot save an empty configuration list.";
 constexpr char kCannotWriteText[] = "Could not open file for writing";
 constexpr char kWriteFailedText[] = "Could not write the file. The configuration list was not saved.";
+constexpr char kInUseText[] = "Another program is using the file. The configuration list was not saved.";
 constexpr char kNotConfigText[] = "File is not a Vornak configuration file.";
 constexpr char kDamagedText[] = "The file is damaged: it holds fewer records than its header says.";
 constexpr char kNameTakenText[] = "That name already exists.";

@@ -36,8 +36,9 @@ TEST_F(SaveDeviceTest, SaveToADeviceOrAPipeIsRefusedAtOnceAndChangesNothing) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(RunFileCommand(process_, IDM_SAVE_LIST, (folder + name).c_str()));
-        // A wait on the device would keep the message from coming.
-        EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kCannotWriteText));
+        // A wait on the device would keep the message from coming, and every read of the window
+        // after it would wait out its own bound: the test stops here.
+        ASSERT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kCannotWriteText)) << "the save did not come back at once";
         EXPECT_TRUE(OnlyMainWindowLeft(Pid(), Main()));
         EXPECT_EQ(FolderEntries(folder), entries) << "no file is made or replaced";
         EXPECT_EQ(DescribeView(ReadWindowView(Main())), before) << "the list and rows stay as they were";

@@ -3,7 +3,9 @@
 // Save dialog to well after the new file took the old one's name, and at the moments the new
 // file shows beside the target and the target changes. In every case the target must be the
 // old file or the new one, byte for byte, and nothing else may be left in its folder but, after a
-// kill in the instant between making the new file and marking it for deletion, that file empty.
+// kill in the instant between making the new file and marking it for deletion, that file empty,
+// and after a kill in the instant between taking the mark off the finished file and its rename,
+// that file whole (the kills once the new file is full aim there).
 // VORNAK_SAVE_KILLS=N runs N kills at random instants instead of the spread (a longer round).
 #include <windows.h>
 
@@ -30,7 +32,7 @@ constexpr int kNewRecords = 3000;
 constexpr int kSpreadKills = 24;
 
 // When, after OK, the program is ended.
-enum class KillAt { Delay, TemporaryShows, TargetChanges };
+enum class KillAt { Delay, TemporaryShows, TemporaryFull, TargetChanges };
 
 struct Tally {
     int oldFile = 0;
@@ -42,6 +44,9 @@ struct Tally {
     // two calls one after the other, which no Win32 call that Wine 8 has makes one (the
     // TemporaryShows kill aims at that instant). Counted and reported; anything else fails.
     int emptyTemporary = 0;
+    // Whole new files left by a kill between taking the mark off the finished file and renaming
+    // it: two calls again, the rename cannot take a marked file. Counted and reported.
+    int fullTemporary = 0;
 };
 
 // Whether `name` in `folder` is an empty new file of a save ("~vnk" and eight hex digits).
@@ -51,12 +56,20 @@ bool IsEmptyTemporary(const std::string& folder, const std::string& name) {
     return ReadFileBytes(folder + name, &exists).empty() && exists;
 }
 
-bool TemporaryShows(const std::string& folder) {
+bool TemporaryShows(const std::string& folder) { return FolderHasEntryLike(folder, "~vnk*"); }
+
+// Whether `name` in `folder` is a new file of a save that holds the whole of `bytes`.
+bool IsFullTemporary(const std::string& folder, const std::string& name, const std::string& bytes) {
+    return name.size() == 16 && name.compare(0, 4, "~vnk") == 0 && ReadFileBytes(folder + name) == bytes;
+}
+
+// Whether the save's new file shows with all of `size` bytes written into it.
+bool TemporaryFull(const std::string& folder, std::size_t size) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "~vnk*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
-    return true;
+    return found.nFileSizeHigh == 0 && found.nFileSizeLow == size;
 }
 
 class SaveKillTest : public VornakTest {
@@ -87,6 +100,7 @@ protected:
                 if (now > giveUp) break;
                 if (at == KillAt::Delay && now - pressed >= delay) break;
                 if (at == KillAt::TemporaryShows && TemporaryShows(folder_)) break;
+                if (at == KillAt::TemporaryFull && TemporaryFull(folder_, new_.size())) break;
                 if (at == KillAt::TargetChanges && ReadFileBytes(target_) != old_) break;
             }
             TerminateProcess(process_.info.hProcess, 9);
@@ -110,6 +124,8 @@ protected:
             if (entry == "t.dcf") continue;
             if (IsEmptyTemporary(folder_, entry)) {
                 ++tally->emptyTemporary;
+            } else if (IsFullTemporary(folder_, entry, new_)) {
+                ++tally->fullTemporary;
             } else {
                 others.push_back(entry);
             }
@@ -125,9 +141,9 @@ protected:
 
     void Report(const char* round, int kills, const Tally& tally) const {
         std::printf("save kill round (%s): %d kills: old %d, new %d, torn %d, missing %d, stray %d, "
-                    "empty new file left %d\n",
+                    "empty new file left %d, whole new file left %d\n",
                     round, kills, tally.oldFile, tally.newFile, tally.torn, tally.missing, tally.stray,
-                    tally.emptyTemporary);
+                    tally.emptyTemporary, tally.fullTemporary);
     }
 
     void MakeFiles() {
@@ -173,7 +189,7 @@ TEST_F(SaveKillTest, KillAtAnyInstantLeavesTheOldOrTheNewFileWholeAndNothingElse
         for (int i = 0; i < kSpreadKills && !HasFatalFailure(); ++i, ++kills) {
             RunCase(KillAt::Delay, span * 5 / 4 * i / (kSpreadKills - 1), &tally);
         }
-        for (KillAt at : {KillAt::TemporaryShows, KillAt::TargetChanges}) {
+        for (KillAt at : {KillAt::TemporaryShows, KillAt::TemporaryFull, KillAt::TargetChanges}) {
             for (int i = 0; i < 3 && !HasFatalFailure(); ++i, ++kills) RunCase(at, {}, &tally);
         }
         Report("spread", kills, tally);
