@@ -33,11 +33,6 @@ class ConfigListTest : public VornakListTest {
 protected:
     void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
 
-    ::testing::AssertionResult WaitForDestroyed(HWND window, const char* what) const {
-        if (WaitUntil([&] { return !IsWindow(window); })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << what << " did not close within " << Seconds(kDefaultWaitMs);
-    }
-
     // Waits until every dialog has closed and the program has finished what followed.
     ::testing::AssertionResult WaitForDialogsClosed() const { return ::WaitForDialogsClosed(Pid(), Main()); }
 
@@ -194,16 +189,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
 
-    struct Way {
-        const char* name;
-        void (*dismiss)(HWND dialog);
-    };
-    const Way ways[] = {
-        {"Cancel", [](HWND dialog) { PostButtonClick(dialog, IDCANCEL); }},
-        {"Escape", [](HWND dialog) { PostKey(GetDlgItem(dialog, IDC_CONFIG_NAME), VK_ESCAPE); }},
-        {"close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    };
-    for (const Way& way : ways) {
+    for (const PromptDismissal& way : kPromptDismissals) {
         SCOPED_TRACE(way.name);
         HWND dialog = OpenAddDialog();
         ASSERT_NE(nullptr, dialog);
@@ -215,8 +201,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
                              << (focus ? ClassNameOf(focus) : "none") << "), not on the name field";
 
         SetText(nameField, "Fresh");
-        way.dismiss(dialog);
-        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(DismissPrompt(dialog, way));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
         EXPECT_EQ(Names{"Kept"}, Items());

@@ -14,7 +14,8 @@
 //   file_bytes.h   files written and read whole; little-endian fields of file images
 //   dcf_image.h    ".dcf" files as byte images built from the format, and where two differ
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
-//                     load checked to succeed; a file dialog checked for the name it offers
+//                     load checked to succeed; a file dialog checked for the name it offers;
+//                     the name prompt given a name, or closed each way a user closes it
 //   folders.h      the test program's folder, fresh temporary folders and what they hold
 //   linux_files.h  symbolic links and FIFOs made as the system makes them (the Linux side)
 //   process_footprint.h  what a process holds: its kernel handles and its memory
