@@ -2,6 +2,7 @@
 // "Configuration:" list, Delete with its question, and File > New Configuration List.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/list_fixture.h"
+#include "tests/window/menus.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -306,6 +308,33 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
     EXPECT_EQ(Names{}, Items());
     EXPECT_EQ(-1, ComboSelection(Combo()));
     ExpectRows(shown, "after deleting the only configuration");
+}
+
+// The program greys none of the File menu's items, whatever the list holds: New, Load and Save
+// stay to be chosen with the list empty, with a configuration picked and with the list emptied
+// again, and Save refuses an empty list with a message instead (ConfigFileTest).
+TEST_F(ConfigListTest, FileMenuKeepsEveryItemEnabledWhateverTheListHolds) {
+    auto expectFileMenuEnabled = [&](const char* state) {
+        SCOPED_TRACE(state);
+        std::vector<MenuItem> bar;
+        ASSERT_TRUE(ReadMenuBar(Main(), &bar));
+        const MenuItem* file = FindMenuItem(bar, "&File");
+        ASSERT_NE(file, nullptr) << "the menu bar has no File:\n" << Describe(bar);
+        for (const UINT command : {IDM_NEW_LIST, IDM_LOAD_LIST, IDM_SAVE_LIST, IDM_EXIT}) {
+            const auto item = std::find_if(file->items.begin(), file->items.end(),
+                                           [&](const MenuItem& i) { return i.id == command; });
+            ASSERT_NE(item, file->items.end()) << "File has no command " << command << ":\n" << Describe(bar);
+            EXPECT_FALSE(item->greyed) << item->text << " is greyed";
+        }
+    };
+    expectFileMenuEnabled("the list empty");
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
+    ASSERT_EQ("A", SelectedName());
+    expectFileMenuEnabled("A picked");
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    ASSERT_EQ(Names{}, Items());
+    expectFileMenuEnabled("the list emptied by New Configuration List");
 }
 
 TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {

@@ -8,6 +8,7 @@
 //   controls.h     timed sends; reading, setting and clicking controls; dialog units
 //   keyboard.h     posted keys, Tab, and the keyboard focus
 //   accessible.h   what a screen reader reads: controls' accessible names and properties
+//   menus.h        the menus as they stand: items, texts, IDs, greyed and checked states
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
 //   drop_files.h   files dropped onto the main window
@@ -47,6 +48,7 @@
 #include "tests/window/folders.h"
 #include "tests/window/keyboard.h"
 #include "tests/window/linux_files.h"
+#include "tests/window/menus.h"
 #include "tests/window/message_box.h"
 #include "tests/window/process.h"
 #include "tests/window/process_footprint.h"
