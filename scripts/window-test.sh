@@ -7,8 +7,8 @@
 # --file-limit runs them under a file-size limit, as the full-disk test needs (4 KiB in CTest).
 # Each run starts a fresh session and stops it at the end (about 10 s of the run). With
 # --keep-session the run uses the kept session ($VORNAK_BUILD_DIR/win/window-test-session),
-# starting it when it is not running, and leaves it running for the next such run;
-# --stop-session stops it.
+# starting it when it is not running (with a program that keeps its desktop up between runs),
+# and leaves it running for the next such run; --stop-session stops it.
 # Configures and builds the Windows tree ($VORNAK_BUILD_DIR/win, default build/win) when needed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,6 +41,21 @@ if ((keep)); then
   # A kept session runs while its env file and its X server are there.
   if [[ ! -f $session/env || ! -f $session/xvfb.pid ]] || ! kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null; then
     "$root/tests/wine/session.sh" start "$session"
+    # Wine ends the session's desktop seconds after its last program, and the next run's first
+    # test would bring it up again (half a second, now and then ten): a program of the session
+    # brings it up now and keeps it up until the session stops. It makes its mark once it is up.
+    mark=$session/desktop-up
+    rm -f "$mark"
+    (
+      # shellcheck disable=SC1091
+      source "$session/env"
+      exec wine "$out/win/bin/session_keeper.exe" "$(winepath -w "$mark")" </dev/null >/dev/null 2>&1
+    ) &
+    for _ in $(seq 1 600); do
+      [[ -e $mark ]] && break
+      sleep 0.05
+    done
+    [[ -e $mark ]] || echo "window-test.sh: the session's desktop did not come up within 30 s; the tests bring it up" >&2
   fi
 else
   # A session folder of its own, so a CTest run in the same tree keeps its session.

@@ -6,6 +6,7 @@
 #include "tests/window/controls.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
+#include "tests/window/keyboard.h"
 #include "tests/window/message_box.h"
 #include "tests/window/program_messages.h"
 #include "tests/window/wide_text.h"
@@ -21,6 +22,11 @@ HWND ConfigCombo(const VornakProcess& vornak) { return GetDlgItem(vornak.mainWin
 
 const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSaveDialogTitle : kLoadDialogTitle; }
 
+// The window itself, not only its caption: a dialog is hidden before it is destroyed.
+bool WaitForDestroyed(HWND dialog) {
+    return static_cast<bool>(WaitUntil([&] { return !IsWindow(dialog); }));
+}
+
 }  // namespace
 
 ::testing::AssertionResult OpenAddDialog(const VornakProcess& vornak, HWND* dialog) {
@@ -31,18 +37,41 @@ const char* FileDialogTitle(int command) { return command == IDM_SAVE_LIST ? kSa
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult SubmitConfigurationName(const VornakProcess& vornak, const std::string& name) {
-    HWND dialog = nullptr;
-    if (auto opened = OpenAddDialog(vornak, &dialog); !opened) return opened;
-    SetText(GetDlgItem(dialog, IDC_CONFIG_NAME), name);
+::testing::AssertionResult SubmitNameInPrompt(HWND dialog, const std::string& name) {
+    HWND field = GetDlgItem(dialog, IDC_CONFIG_NAME);
+    if (!field) return ::testing::AssertionFailure() << "the name prompt has no name field " << IDC_CONFIG_NAME;
+    SetText(field, name);
     PostButtonClick(dialog, IDOK);
-    // The window itself, not only its caption: a dialog is hidden before it is destroyed.
-    if (!WaitUntil([&] { return !IsWindow(dialog); })) {
-        return ::testing::AssertionFailure() << "the Add Configuration dialog was still open " << Seconds(kDefaultWaitMs)
+    if (!WaitForDestroyed(dialog)) {
+        return ::testing::AssertionFailure() << "the name prompt was still open " << Seconds(kDefaultWaitMs)
                                              << " after OK with the name \"" << name << "\"";
     }
     return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult SubmitConfigurationName(const VornakProcess& vornak, const std::string& name) {
+    HWND dialog = nullptr;
+    if (auto opened = OpenAddDialog(vornak, &dialog); !opened) return opened;
+    return SubmitNameInPrompt(dialog, name);
+}
+
+const std::array<PromptDismissal, 3> kPromptDismissals = {{
+    {"Cancel", [](HWND dialog) { PostButtonClick(dialog, IDCANCEL); }},
+    {"Escape", [](HWND dialog) { PostKey(GetDlgItem(dialog, IDC_CONFIG_NAME), VK_ESCAPE); }},
+    // What a click on the close box sends.
+    {"the close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+}};
+
+::testing::AssertionResult DismissPrompt(HWND dialog, const PromptDismissal& way) {
+    way.dismiss(dialog);
+    if (!WaitForDestroyed(dialog)) {
+        return ::testing::AssertionFailure() << "the name prompt was still open " << Seconds(kDefaultWaitMs)
+                                             << " after " << way.name;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CancelPrompt(HWND dialog) { return DismissPrompt(dialog, kPromptDismissals[0]); }
 
 ::testing::AssertionResult AddConfiguration(const VornakProcess& vornak, const std::string& name) {
     const int before = ComboCount(ConfigCombo(vornak));

@@ -1,9 +1,11 @@
-// The configuration list's commands as a user gives them: Add with its dialog, and File > Save
-// and File > Load Configuration List with their file dialogs.
+// The configuration list's commands as a user gives them: Add with its dialog (the name prompt:
+// a name given, or the prompt closed without one), and File > Save and File > Load
+// Configuration List with their file dialogs.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -19,9 +21,23 @@ constexpr char kLoadDialogTitle[] = "Load Vornak Configuration";
 
 // Presses Add and waits for its dialog, which it hands out through `dialog` (null allowed).
 [[nodiscard]] ::testing::AssertionResult OpenAddDialog(const VornakProcess& vornak, HWND* dialog = nullptr);
-// Presses Add, types `name` into the dialog and presses OK; the dialog is destroyed on success.
-// Whether the name was taken is left to the caller (a refused name brings a message box).
+// Types `name` into the open name prompt `dialog` and presses OK; the dialog is destroyed on
+// success. Whether the name was taken is left to the caller (a refused name brings a message box).
+[[nodiscard]] ::testing::AssertionResult SubmitNameInPrompt(HWND dialog, const std::string& name);
+// Presses Add, then SubmitNameInPrompt.
 [[nodiscard]] ::testing::AssertionResult SubmitConfigurationName(const VornakProcess& vornak, const std::string& name);
+
+// The ways a user closes the name prompt without giving a name: Cancel, Escape in the name
+// field, and the close box. Each posts what the user's action produces and does not wait.
+struct PromptDismissal {
+    const char* name;
+    void (*dismiss)(HWND dialog);
+};
+extern const std::array<PromptDismissal, 3> kPromptDismissals;
+// Closes the open name prompt `dialog` in that way and waits until it is destroyed.
+[[nodiscard]] ::testing::AssertionResult DismissPrompt(HWND dialog, const PromptDismissal& way);
+// The first of them, Cancel, for a test that only needs the prompt gone.
+[[nodiscard]] ::testing::AssertionResult CancelPrompt(HWND dialog);
 // Adds a configuration named `name` through the Add dialog and checks that it was taken: once
 // the program has finished what followed, no message box or other dialog is open and the list
 // box holds one item more.

@@ -2,6 +2,7 @@
 // "Configuration:" list, Delete with its question, and File > New Configuration List.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/support/config_records.h"
 #include "tests/window/harness.h"
 #include "tests/window/list_fixture.h"
+#include "tests/window/menus.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -32,11 +34,6 @@ RowsView Picked(RowsView rows) {
 class ConfigListTest : public VornakListTest {
 protected:
     void ExpectNoDialog() const { ExpectNoOpenDialog(Pid(), Main()); }
-
-    ::testing::AssertionResult WaitForDestroyed(HWND window, const char* what) const {
-        if (WaitUntil([&] { return !IsWindow(window); })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << what << " did not close within " << Seconds(kDefaultWaitMs);
-    }
 
     // Waits until every dialog has closed and the program has finished what followed.
     ::testing::AssertionResult WaitForDialogsClosed() const { return ::WaitForDialogsClosed(Pid(), Main()); }
@@ -194,16 +191,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
     const RowsView shown = MakeRows(2, "s");
     ShowRows(Main(), shown);
 
-    struct Way {
-        const char* name;
-        void (*dismiss)(HWND dialog);
-    };
-    const Way ways[] = {
-        {"Cancel", [](HWND dialog) { PostButtonClick(dialog, IDCANCEL); }},
-        {"Escape", [](HWND dialog) { PostKey(GetDlgItem(dialog, IDC_CONFIG_NAME), VK_ESCAPE); }},
-        {"close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    };
-    for (const Way& way : ways) {
+    for (const PromptDismissal& way : kPromptDismissals) {
         SCOPED_TRACE(way.name);
         HWND dialog = OpenAddDialog();
         ASSERT_NE(nullptr, dialog);
@@ -215,8 +203,7 @@ TEST_F(ConfigListTest, CancelEscapeAndTheCloseBoxAddNothing) {
                              << (focus ? ClassNameOf(focus) : "none") << "), not on the name field";
 
         SetText(nameField, "Fresh");
-        way.dismiss(dialog);
-        ASSERT_TRUE(WaitForDestroyed(dialog, "the Add Configuration dialog"));
+        ASSERT_TRUE(DismissPrompt(dialog, way));
         ASSERT_TRUE(WaitForPostedWork(Main()));
         ExpectNoDialog();
         EXPECT_EQ(Names{"Kept"}, Items());
@@ -321,6 +308,33 @@ TEST_F(ConfigListTest, DeleteSelectsTheNeighbourAndShowsIt) {
     EXPECT_EQ(Names{}, Items());
     EXPECT_EQ(-1, ComboSelection(Combo()));
     ExpectRows(shown, "after deleting the only configuration");
+}
+
+// The program greys none of the File menu's items, whatever the list holds: New, Load and Save
+// stay to be chosen with the list empty, with a configuration picked and with the list emptied
+// again, and Save refuses an empty list with a message instead (ConfigFileTest).
+TEST_F(ConfigListTest, FileMenuKeepsEveryItemEnabledWhateverTheListHolds) {
+    auto expectFileMenuEnabled = [&](const char* state) {
+        SCOPED_TRACE(state);
+        std::vector<MenuItem> bar;
+        ASSERT_TRUE(ReadMenuBar(Main(), &bar));
+        const MenuItem* file = FindMenuItem(bar, "&File");
+        ASSERT_NE(file, nullptr) << "the menu bar has no File:\n" << Describe(bar);
+        for (const UINT command : {IDM_NEW_LIST, IDM_LOAD_LIST, IDM_SAVE_LIST, IDM_EXIT}) {
+            const auto item = std::find_if(file->items.begin(), file->items.end(),
+                                           [&](const MenuItem& i) { return i.id == command; });
+            ASSERT_NE(item, file->items.end()) << "File has no command " << command << ":\n" << Describe(bar);
+            EXPECT_FALSE(item->greyed) << item->text << " is greyed";
+        }
+    };
+    expectFileMenuEnabled("the list empty");
+    ASSERT_NO_FATAL_FAILURE(AddConfiguration("A"));
+    ASSERT_EQ("A", SelectedName());
+    expectFileMenuEnabled("A picked");
+    PostMenuCommand(Main(), IDM_NEW_LIST);
+    ASSERT_TRUE(WaitForPostedWork(Main()));
+    ASSERT_EQ(Names{}, Items());
+    expectFileMenuEnabled("the list emptied by New Configuration List");
 }
 
 TEST_F(ConfigListTest, NewConfigurationListEmptiesTheListWithoutAQuestion) {

@@ -144,8 +144,7 @@ TEST_F(FontFitTest, AddDialogPromptFitsItsText) {
                             << room << " px";
     std::printf("font fit at %d DPI, %s %d px: the Add prompt %d in %d px\n", measure_.Dpi(), measure_.Face().c_str(),
                 measure_.Height(), needed, room);
-    PostButtonClick(dialog, IDCANCEL);
-    EXPECT_TRUE(WaitForDialogGone(Pid(), kAddDialogTitle)) << "the Add Configuration dialog did not close";
+    EXPECT_TRUE(CancelPrompt(dialog));
 }
 
 }  // namespace

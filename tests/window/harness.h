@@ -8,13 +8,15 @@
 //   controls.h     timed sends; reading, setting and clicking controls; dialog units
 //   keyboard.h     posted keys, Tab, and the keyboard focus
 //   accessible.h   what a screen reader reads: controls' accessible names and properties
+//   menus.h        the menus as they stand: items, texts, IDs, greyed and checked states
 //   clipboard.h    the clipboard's text
 //   file_dialog.h  the common file dialogs
 //   drop_files.h   files dropped onto the main window
 //   file_bytes.h   files written and read whole; little-endian fields of file images
 //   dcf_image.h    ".dcf" files as byte images built from the format, and where two differ
 //   config_actions.h  Add, Save and Load of the configuration list, dialogs answered; a save or
-//                     load checked to succeed; a file dialog checked for the name it offers
+//                     load checked to succeed; a file dialog checked for the name it offers;
+//                     the name prompt given a name, or closed each way a user closes it
 //   folders.h      the test program's folder, fresh temporary folders and what they hold
 //   linux_files.h  symbolic links and FIFOs made as the system makes them (the Linux side)
 //   process_footprint.h  what a process holds: its kernel handles and its memory
@@ -47,6 +49,7 @@
 #include "tests/window/folders.h"
 #include "tests/window/keyboard.h"
 #include "tests/window/linux_files.h"
+#include "tests/window/menus.h"
 #include "tests/window/message_box.h"
 #include "tests/window/process.h"
 #include "tests/window/process_footprint.h"

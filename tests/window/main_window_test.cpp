@@ -16,6 +16,7 @@
 #include "res/row_control_ids.h"
 #include "tests/support/split_text.h"
 #include "tests/window/harness.h"
+#include "tests/window/menus.h"
 #include "tests/window/window_view.h"
 
 namespace {
@@ -353,8 +354,8 @@ TEST_F(MainWindowTest, IsCaptionedVornakAtTheScreenCornerWithAFixedSize) {
 }
 
 // The system menu, driven by its keys as a user would (Alt+Space, then an item's letter): Size
-// and Maximize do nothing, Minimize minimises. GetSystemMenu does not reach another process's
-// window, so the menu's items are judged by what choosing them does.
+// and Maximize do nothing, Minimize minimises. (SystemMenuGreysRestoreSizeAndMaximize reads the
+// items' states; this one holds what choosing them does.)
 TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     RECT before = {};
     GetWindowRect(Main(), &before);
@@ -384,26 +385,19 @@ TEST_F(MainWindowTest, SystemMenuMinimisesButNeitherSizesNorMaximises) {
     EXPECT_TRUE(WaitUntil([&] { return IsIconic(Main()) != FALSE; })) << "Minimize did not minimise the window";
 }
 
-// GetMenu gives another process's menu handle, but no menu call accepts it under Wine
-// (GetMenuItemCount gives -1, GetMenuItemInfo and GetMenuString fail with
-// ERROR_INVALID_MENU_HANDLE). So the texts and IDs are read from the program file's menu
-// resource, and the live menu bar is driven by its keys below and in ProgramEndTest.
-TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
-    const std::string exe = TestProgramFolder() + "vornak.exe";
-    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module, nullptr) << "could not open " << exe << " for its resources";
-    HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_MAIN_MENU));
-    ASSERT_NE(menu, nullptr) << "vornak.exe has no menu " << IDR_MAIN_MENU;
-
-    struct Item {
-        const char* text;  // null for a separator
-        UINT id;
-    };
-    struct Popup {
-        const char* text;
-        std::vector<Item> items;
-    };
-    const std::vector<Popup> expected = {
+// The main menu as res/vornak.rc has it: each popup of the bar with its items (a null text is a
+// separator). No item is greyed or checked, in any state of the window or the list.
+namespace {
+struct ExpectedMenuItem {
+    const char* text;
+    UINT id;
+};
+struct ExpectedPopup {
+    const char* text;
+    std::vector<ExpectedMenuItem> items;
+};
+const std::vector<ExpectedPopup>& ExpectedMainMenu() {
+    static const std::vector<ExpectedPopup> menu = {
         {"&File",
          {{"&New Configuration List", IDM_NEW_LIST},
           {"&Load Configuration List", IDM_LOAD_LIST},
@@ -412,6 +406,19 @@ TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
           {"E&xit", IDM_EXIT}}},
         {"&Help", {{"&About", IDM_ABOUT}}},
     };
+    return menu;
+}
+}  // namespace
+
+// The menu resource, read from vornak.exe as a file: the texts and IDs it is built from.
+TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
+    const std::string exe = TestProgramFolder() + "vornak.exe";
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << "could not open " << exe << " for its resources";
+    HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(IDR_MAIN_MENU));
+    ASSERT_NE(menu, nullptr) << "vornak.exe has no menu " << IDR_MAIN_MENU;
+
+    const std::vector<ExpectedPopup>& expected = ExpectedMainMenu();
     auto readItem = [](HMENU from, int position, std::string* text, UINT* id, UINT* type, HMENU* sub) {
         char buffer[128] = {};
         MENUITEMINFOA info = {};
@@ -436,7 +443,7 @@ TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
         ASSERT_NE(sub, nullptr) << text << " opens no popup";
         ASSERT_EQ(GetMenuItemCount(sub), static_cast<int>(expected[p].items.size())) << "items of " << text;
         for (std::size_t i = 0; i < expected[p].items.size(); ++i) {
-            const Item& want = expected[p].items[i];
+            const ExpectedMenuItem& want = expected[p].items[i];
             std::string itemText;
             UINT itemId = 0, itemType = 0;
             HMENU itemSub = nullptr;
@@ -454,6 +461,59 @@ TEST(MainMenuTest, MenuResourceHoldsTheItemsWithTheirCommandIds) {
     }
     DestroyMenu(menu);
     FreeLibrary(module);
+}
+
+// The live menu bar of the running window (menus.h reads it in the program's own thread): the
+// File and Help popups with their items, texts, IDs and states as the user meets them.
+TEST_F(MainWindowTest, MenuBarHoldsFileAndHelpWithEveryItemEnabledAndNoneChecked) {
+    std::vector<MenuItem> bar;
+    ASSERT_TRUE(ReadMenuBar(Main(), &bar));
+    const std::vector<ExpectedPopup>& expected = ExpectedMainMenu();
+    ASSERT_EQ(bar.size(), expected.size()) << Describe(bar);
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        SCOPED_TRACE(expected[p].text);
+        const MenuItem& popup = bar[p];
+        EXPECT_EQ(popup.text, expected[p].text);
+        ASSERT_TRUE(popup.isPopup) << popup.text << " opens no popup";
+        EXPECT_FALSE(popup.greyed) << "the bar's item is greyed";
+        ASSERT_EQ(popup.items.size(), expected[p].items.size()) << Describe(bar);
+        for (std::size_t i = 0; i < expected[p].items.size(); ++i) {
+            const ExpectedMenuItem& want = expected[p].items[i];
+            const MenuItem& item = popup.items[i];
+            SCOPED_TRACE("item " + std::to_string(i + 1));
+            EXPECT_EQ(item.separator, want.text == nullptr) << item.text;
+            if (want.text) {
+                EXPECT_EQ(item.text, want.text);
+                EXPECT_EQ(item.id, want.id) << item.text;
+            }
+            EXPECT_FALSE(item.isPopup) << item.text;
+            EXPECT_FALSE(item.greyed) << item.text << " is greyed";
+            EXPECT_FALSE(item.checked) << item.text << " is checked";
+        }
+    }
+}
+
+// The system menu of a window of fixed size that is neither minimised nor maximised, as its
+// opening leaves it (Alt+Space): Restore, Size and Maximize greyed, Move, Minimize and Close not.
+TEST_F(MainWindowTest, SystemMenuGreysRestoreSizeAndMaximize) {
+    PostAltKey(Main(), VK_SPACE);
+    ASSERT_TRUE(WaitForMenuPopup(Pid())) << "Alt+Space opened no system menu";
+    std::vector<MenuItem> menu;
+    ASSERT_TRUE(ReadOpenPopupMenu(Pid(), &menu));
+    struct Expected {
+        UINT command;
+        bool greyed;
+    };
+    const Expected expected[] = {{SC_RESTORE, true},   {SC_MOVE, false},     {SC_SIZE, true},
+                                 {SC_MINIMIZE, false}, {SC_MAXIMIZE, true}, {SC_CLOSE, false}};
+    for (const Expected& want : expected) {
+        const auto item = std::find_if(menu.begin(), menu.end(), [&](const MenuItem& i) { return i.id == want.command; });
+        ASSERT_NE(item, menu.end()) << "the system menu has no command " << Hex(want.command) << ":\n" << Describe(menu);
+        EXPECT_EQ(item->greyed, want.greyed) << item->text << (want.greyed ? " is not greyed" : " is greyed");
+        EXPECT_FALSE(item->checked) << item->text << " is checked";
+    }
+    PostKey(Main(), VK_ESCAPE);
+    EXPECT_TRUE(WaitForMenuPopupGone(Pid())) << "Escape did not close the system menu";
 }
 
 TEST_F(MainWindowTest, MenuBarOpensByItsKeysAndHelpAboutOpensTheAboutBox) {

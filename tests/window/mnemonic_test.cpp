@@ -28,8 +28,7 @@ TEST_F(MnemonicTest, AltAOpensTheAddConfigurationDialog) {
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitForDialog(Pid(), kAddDialogTitle, &dialog)) << "after Alt+A";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), Main());
-    PostButtonClick(dialog, IDCANCEL);
-    EXPECT_TRUE(WaitForDialogGone(Pid(), kAddDialogTitle)) << "Cancel did not close the dialog";
+    EXPECT_TRUE(CancelPrompt(dialog));
 }
 
 TEST_F(MnemonicTest, AltQEndsTheProgramWithExitCodeZero) {
