@@ -199,9 +199,11 @@ check_template() {
 case $cmd in
 start)
   mkdir -p "$dir"
+  # Wine takes only an absolute WINEPREFIX.
+  dir=$(cd "$dir" && pwd)
   stop_session
   rm -rf "$dir/prefix"
-  template=${VORNAK_WINE_TEMPLATE:-$(dirname "$(cd "$dir" && pwd)")/wine-template}
+  template=${VORNAK_WINE_TEMPLATE:-$(dirname "$dir")/wine-template}
   make_template "$template"
   copy_template "$dir/prefix" "$template"
   display=
@@ -262,7 +264,8 @@ stop)
   [[ -n ${VORNAK_KEEP_WINE_PREFIX:-} ]] || rm -rf "$dir/prefix"
   ;;
 template)
-  make_template "$dir"
+  mkdir -p "$dir"
+  make_template "$(cd "$dir" && pwd)"
   ;;
 check-template)
   check_template "$dir"
