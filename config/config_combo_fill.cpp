@@ -91,7 +91,8 @@ bool PlacesEqualItemsAsModelled(HWND combo) {
     }
     same = same && SendMessageA(combo, CB_GETCOUNT, 0, 0) == kCount;
     for (std::int32_t p = 0; p < kCount && same; ++p) same = SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(p), 0) == expected[p];
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    // Its data taken away too, so the owner is told of none of these items' end.
+    EmptyConfigCombo(combo);
     return same;
 }
 

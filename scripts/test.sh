@@ -5,7 +5,8 @@
 #   the 32-bit Windows build under Wine in Xvfb.
 # The stages do not depend on one another, so they run side by side, each writing its output to
 # a log of its own (build/logs/STAGE.log); the summaries follow in the order below, and a failed
-# stage's log is printed whole. The script fails when any stage fails.
+# stage's log is printed whole. The script fails when any stage fails (scripts/stages.sh runs and
+# joins them; tests/testcmd/stages_test.sh checks that on stub stages first).
 # Build trees go to $VORNAK_BUILD_DIR (default: build/ in the checkout).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -13,12 +14,15 @@ out=${VORNAK_BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 logs=$out/logs
 
-"$root/scripts/install-deps.sh"
+source "$root/scripts/stages.sh"
 
-# Runs one tree's tests; its summary line goes to the tree's ctest-output.txt.
-run_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$1/ctest-output.txt"
-}
+if [[ -z ${VORNAK_TEST_STAGES:-} ]]; then
+  "$root/scripts/install-deps.sh"
+  # First the way the stages are run and joined, on stub stages: a slip in it fails here.
+  "$root/tests/testcmd/stages_test.sh"
+  # And the check that every window test ran once, on small trees of reports.
+  python3 "$root/tests/testcmd/check_window_cases_test.py"
+fi
 
 stage_native() {
   cmake -S "$root" -B "$out/native" -G Ninja -DVORNAK_BENCH=ON >/dev/null
@@ -49,7 +53,9 @@ stage_win() {
   local template=$!
   cmake --build "$out/win" -j "$jobs"
   wait "$template"
+  rm -rf "$out/win/window-cases"
   run_ctest "$out/win"
+  python3 "$root/tests/window/check_window_cases.py" "$out/win"
 }
 
 # The second build is from a copy of the checkout, so neither the source nor the build folder
@@ -77,6 +83,7 @@ stage_release() {
 # name, title, and the figures its summary shows (lines the tests print; ctest shows a passing
 # test's output only in its log).
 stages=(native sanitize sanitize32 win release)
+tested_stages=(native sanitize sanitize32 win)
 declare -A title=(
   [native]="native build and tests"
   [sanitize]="native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzer"
@@ -86,63 +93,6 @@ declare -A title=(
 )
 declare -A figures=([sanitize]='^[0-9]+-bit fuzz run:' [sanitize32]='^[0-9]+-bit fuzz run:' [win]='^(leak guard|load timing|start timing|\[ load time \]|accessible names|memory over [0-9]+ drops|save kill round|closing with readers)')
 
-mkdir -p "$logs"
-declare -A pid
-started=$SECONDS
-for s in "${stages[@]}"; do
-  rm -f "$logs/$s.status" "$out/$s/ctest-output.txt"
-  (
-    begin=$SECONDS
-    # In the background, not in an `||`, so that `set -e` still ends the stage at its first
-    # failure. The Windows stage takes longest; the others give way to it.
-    (
-      [[ $s == win ]] || renice -n 5 "$BASHPID" >/dev/null
-      "stage_$s"
-    ) >"$logs/$s.log" 2>&1 &
-    status=0
-    wait $! || status=$?
-    echo "$status $((SECONDS - begin))" >"$logs/$s.status"
-  ) &
-  pid[$s]=$!
-done
-# Stages left running when the script is stopped are stopped with it.
-trap 'kill "${pid[@]}" 2>/dev/null || true' INT TERM
-
-passed=0
-failed=0
-failed_stages=()
-for s in "${stages[@]}"; do
-  wait "${pid[$s]}" || true
-  status=1
-  seconds=?
-  [[ -f $logs/$s.status ]] && read -r status seconds <"$logs/$s.status"
-  printf '\n=== %s (%s s)\n' "${title[$s]}" "$seconds"
-  if ((status != 0)); then
-    cat "$logs/$s.log"
-    echo "=== FAILED (exit $status): ${title[$s]}; its log is $logs/$s.log"
-    failed_stages+=("$s")
-  fi
-  summary=
-  if [[ -f $out/$s/ctest-output.txt ]]; then
-    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out/$s/ctest-output.txt" | tail -n 1 || true)
-  fi
-  if [[ -n $summary ]]; then
-    echo "$summary"
-    failures=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
-    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
-    passed=$((passed + total - failures))
-    failed=$((failed + failures))
-  fi
-  if [[ -n ${figures[$s]:-} && $status -eq 0 ]]; then
-    grep -h -E "${figures[$s]}" "$out/$s/Testing/Temporary/LastTest.log" 2>/dev/null || true
-  fi
-done
-echo
-echo "all stages side by side: $((SECONDS - started)) s"
-
-# Every CTest test of the four trees.
-echo "tests: $passed passed, $failed failed"
-if ((${#failed_stages[@]} > 0)); then
-  echo "failed stages: ${failed_stages[*]}" >&2
-  exit 1
-fi
+# The self-test's stub stages in place of these.
+[[ -z ${VORNAK_TEST_STAGES:-} ]] || source "$VORNAK_TEST_STAGES"
+run_stages

@@ -86,6 +86,86 @@ struct SortedCombo {
     ~SortedCombo() { DestroyWindow(window); }
 };
 
+// The combo box's own procedure, under the class below, which answers GetComboBoxInfo with a
+// failure (the system asks a combo box of any other class than its own by CB_GETCOMBOBOXINFO),
+// so the fill cannot reach the list box inside and sends the combo box's own item messages.
+WNDPROC comboProcedure = nullptr;
+constexpr char kComboWithoutListInfo[] = "VornakTestComboWithoutListInfo";
+
+LRESULT CALLBACK ComboWithoutListInfoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CB_GETCOMBOBOXINFO) return FALSE;
+    return CallWindowProcA(comboProcedure, window, message, wParam, lParam);
+}
+
+// Counts the WM_DELETEITEM messages the combo box hands on from its list, one per item with data
+// of its own that goes.
+int deleteItemMessages = 0;
+constexpr char kComboOwner[] = "VornakTestComboOwner";
+
+LRESULT CALLBACK ComboOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DELETEITEM) {
+        ++deleteItemMessages;
+        return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool RegisterTestClasses() {
+    WNDCLASSEXA combo{};
+    combo.cbSize = sizeof combo;
+    if (!GetClassInfoExA(nullptr, "COMBOBOX", &combo)) return false;
+    comboProcedure = combo.lpfnWndProc;
+    combo.lpfnWndProc = ComboWithoutListInfoProc;
+    combo.hInstance = GetModuleHandleA(nullptr);
+    combo.lpszClassName = kComboWithoutListInfo;
+    WNDCLASSEXA owner{};
+    owner.cbSize = sizeof owner;
+    owner.lpfnWndProc = ComboOwnerProc;
+    owner.hInstance = GetModuleHandleA(nullptr);
+    owner.lpszClassName = kComboOwner;
+    return RegisterClassExA(&combo) && RegisterClassExA(&owner);
+}
+
+// A sorted drop-down list of the class given, a child of a window that counts WM_DELETEITEM, as
+// the main window is the owner of its "Configuration:" box.
+struct OwnedCombo {
+    explicit OwnedCombo(const char* comboClass)
+        : owner(CreateWindowExA(0, kComboOwner, "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr)),
+          window(CreateWindowExA(0, comboClass, "", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 200,
+                                 200, owner, reinterpret_cast<HMENU>(1), GetModuleHandleA(nullptr), nullptr)) {}
+    OwnedCombo(const OwnedCombo&) = delete;
+    OwnedCombo& operator=(const OwnedCombo&) = delete;
+    ~OwnedCombo() { DestroyWindow(owner); }
+    HWND owner;
+    HWND window;
+};
+
+// The combo boxes each fill is tried in: the system's, whose list box the fill fills directly,
+// and one whose list box it cannot find.
+struct ComboKind {
+    const char* what;
+    const char* comboClass;
+    bool givesItsList;
+};
+const ComboKind kComboKinds[] = {
+    {"the system's combo box", "COMBOBOX", true},
+    {"a combo box that does not give its list box", kComboWithoutListInfo, false},
+};
+
+// The combo box is of its kind: GetComboBoxInfo finds its list box, or fails.
+::testing::AssertionResult IsOfKind(HWND combo, const ComboKind& kind) {
+    if (!combo) return ::testing::AssertionFailure() << "no " << kind.what;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    const bool gives = GetComboBoxInfo(combo, &info) && info.hwndList;
+    if (gives != kind.givesItsList) {
+        return ::testing::AssertionFailure() << "GetComboBoxInfo " << (gives ? "found" : "did not find") << " the list of "
+                                             << kind.what;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<std::wstring> ItemTexts(HWND combo) {
     std::vector<std::wstring> texts;
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -171,6 +251,8 @@ protected:
         }
         ASSERT_NE(filled.window, nullptr);
         ASSERT_NE(reference.window, nullptr);
+        static const bool registered = RegisterTestClasses();
+        ASSERT_TRUE(registered) << "the test's window classes";
     }
     SortedCombo filled;
     SortedCombo reference;
@@ -184,10 +266,15 @@ TEST_F(ConfigComboFillTest, OrderByKeysIsTheSortedListBoxOwn) {
     std::vector<std::int32_t> order(records.size(), -1);
     ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()))
         << "no order by sort keys for these names: the fill would fall back to one item at a time";
-    const std::int32_t first = AppendConfigItems(filled.window, records.data(), order.data(), count, 0);
-    ExpectListBoxOrder(filled.window, reference.window, records);
-    EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
-    EXPECT_GE(first, 0);
+    for (const ComboKind& kind : kComboKinds) {
+        SCOPED_TRACE(kind.what);
+        OwnedCombo combo(kind.comboClass);
+        ASSERT_TRUE(IsOfKind(combo.window, kind));
+        const std::int32_t first = AppendConfigItems(combo.window, records.data(), order.data(), count, 0);
+        ExpectListBoxOrder(combo.window, reference.window, records);
+        EXPECT_EQ(first, PlaceOf(combo.window, &records[0]));
+        EXPECT_GE(first, 0);
+    }
 }
 
 TEST_F(ConfigComboFillTest, EachWayOfFillingFindsTheWantedRecordsItem) {
@@ -195,19 +282,24 @@ TEST_F(ConfigComboFillTest, EachWayOfFillingFindsTheWantedRecordsItem) {
     const auto count = static_cast<std::int32_t>(records.size());
     std::vector<std::int32_t> order(records.size(), -1);
     ASSERT_TRUE(OrderConfigItems(filled.window, records.data(), count, order.data()));
-    for (std::int32_t wanted : {0, 1, count / 2, count - 1}) {
-        SCOPED_TRACE(wanted);
-        const ConfigRecord* record = &records[static_cast<std::size_t>(wanted)];
-        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
-        const std::int32_t appended = AppendConfigItems(filled.window, records.data(), order.data(), count, wanted);
-        EXPECT_EQ(appended, PlaceOf(filled.window, record));
-        const std::int32_t filledIn = FillConfigCombo(filled.window, records.data(), count, wanted);
-        EXPECT_EQ(filledIn, PlaceOf(filled.window, record));
-        SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
-        const std::int32_t added = AddConfigItemsOneByOne(filled.window, records.data(), count, wanted);
-        EXPECT_EQ(added, PlaceOf(filled.window, record));
+    for (const ComboKind& kind : kComboKinds) {
+        SCOPED_TRACE(kind.what);
+        OwnedCombo combo(kind.comboClass);
+        ASSERT_TRUE(IsOfKind(combo.window, kind));
+        for (std::int32_t wanted : {0, 1, count / 2, count - 1}) {
+            SCOPED_TRACE(wanted);
+            const ConfigRecord* record = &records[static_cast<std::size_t>(wanted)];
+            SendMessageA(combo.window, CB_RESETCONTENT, 0, 0);
+            const std::int32_t appended = AppendConfigItems(combo.window, records.data(), order.data(), count, wanted);
+            EXPECT_EQ(appended, PlaceOf(combo.window, record));
+            const std::int32_t filledIn = FillConfigCombo(combo.window, records.data(), count, wanted);
+            EXPECT_EQ(filledIn, PlaceOf(combo.window, record));
+            SendMessageA(combo.window, CB_RESETCONTENT, 0, 0);
+            const std::int32_t added = AddConfigItemsOneByOne(combo.window, records.data(), count, wanted);
+            EXPECT_EQ(added, PlaceOf(combo.window, record));
+        }
+        EXPECT_EQ(FillConfigCombo(combo.window, records.data(), count, -1), -1) << "no record wanted, no item";
     }
-    EXPECT_EQ(FillConfigCombo(filled.window, records.data(), count, -1), -1) << "no record wanted, no item";
 }
 
 TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
@@ -229,17 +321,37 @@ TEST_F(ConfigComboFillTest, FillEmptiesTheListAndGivesTheSameOrderEveryTime) {
     EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
 }
 
+// Emptying, also the fill's own, tells the owner of no item's end: every item's data is taken
+// away first, so the list box sends no WM_DELETEITEM for it, which the combo box would hand on to
+// the main window, two messages an item that nothing there answers.
 TEST_F(ConfigComboFillTest, EmptyLeavesNoItemNoSelectionAndNoText) {
     const std::vector<ConfigRecord> records = RecordsForThisCodePage(6);
-    const std::int32_t first = FillConfigCombo(filled.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
-    ASSERT_GE(first, 0);
-    SendMessageA(filled.window, CB_SETCURSEL, static_cast<WPARAM>(first), 0);
-    ASSERT_GT(GetWindowTextLengthA(filled.window), 0) << "the selected name shows";
+    const auto count = static_cast<std::int32_t>(records.size());
+    for (const ComboKind& kind : kComboKinds) {
+        SCOPED_TRACE(kind.what);
+        OwnedCombo combo(kind.comboClass);
+        ASSERT_TRUE(IsOfKind(combo.window, kind));
+        // What the owner is told when items with data go: one WM_DELETEITEM each.
+        ASSERT_GE(FillConfigCombo(combo.window, records.data(), count, 0), 0);
+        deleteItemMessages = 0;
+        SendMessageA(combo.window, CB_RESETCONTENT, 0, 0);
+        ASSERT_EQ(deleteItemMessages, count) << "the owner is not told of the items' end: this test cannot see it";
 
-    EmptyConfigCombo(filled.window);
-    EXPECT_EQ(SendMessageA(filled.window, CB_GETCOUNT, 0, 0), 0);
-    EXPECT_EQ(SendMessageA(filled.window, CB_GETCURSEL, 0, 0), CB_ERR);
-    EXPECT_EQ(GetWindowTextLengthA(filled.window), 0) << "the emptied list still shows a name";
+        const std::int32_t first = FillConfigCombo(combo.window, records.data(), count, 0);
+        ASSERT_GE(first, 0);
+        deleteItemMessages = 0;
+        EXPECT_GE(FillConfigCombo(combo.window, records.data(), count, 0), 0);
+        EXPECT_EQ(deleteItemMessages, 0) << "the fill emptied the list with its items' data in place";
+        SendMessageA(combo.window, CB_SETCURSEL, static_cast<WPARAM>(first), 0);
+        ASSERT_GT(GetWindowTextLengthA(combo.window), 0) << "the selected name shows";
+
+        deleteItemMessages = 0;
+        EmptyConfigCombo(combo.window);
+        EXPECT_EQ(deleteItemMessages, 0) << "the list was emptied with its items' data in place";
+        EXPECT_EQ(SendMessageA(combo.window, CB_GETCOUNT, 0, 0), 0);
+        EXPECT_EQ(SendMessageA(combo.window, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(GetWindowTextLengthA(combo.window), 0) << "the emptied list still shows a name";
+    }
 }
 
 TEST_F(ConfigComboFillTest, OneByOneAddingFollowsTheFirstRecordsItem) {
@@ -247,18 +359,25 @@ TEST_F(ConfigComboFillTest, OneByOneAddingFollowsTheFirstRecordsItem) {
     const char* names[] = {"m", "z", "a", "M", "b", "\xE9", "m", "0", ""};
     std::vector<ConfigRecord> records;
     for (const char* name : names) records.push_back(MakeRecord(name, static_cast<int>(records.size())));
-    AddEachName(reference.window, records);
-
-    const std::int32_t first = AddConfigItemsOneByOne(filled.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
-    ExpectListBoxOrder(filled.window, reference.window, records);
-    EXPECT_EQ(first, PlaceOf(filled.window, &records[0]));
-
     const std::vector<ConfigRecord> many = RecordsForThisCodePage(4);
-    SendMessageA(filled.window, CB_RESETCONTENT, 0, 0);
-    AddEachName(reference.window, many);
-    const std::int32_t firstOfMany = AddConfigItemsOneByOne(filled.window, many.data(), static_cast<std::int32_t>(many.size()), 0);
-    ExpectListBoxOrder(filled.window, reference.window, many);
-    EXPECT_EQ(firstOfMany, PlaceOf(filled.window, &many[0]));
+    SortedCombo manyReference;
+    AddEachName(reference.window, records);
+    AddEachName(manyReference.window, many);
+    for (const ComboKind& kind : kComboKinds) {
+        SCOPED_TRACE(kind.what);
+        OwnedCombo combo(kind.comboClass);
+        ASSERT_TRUE(IsOfKind(combo.window, kind));
+        const std::int32_t first =
+            AddConfigItemsOneByOne(combo.window, records.data(), static_cast<std::int32_t>(records.size()), 0);
+        ExpectListBoxOrder(combo.window, reference.window, records);
+        EXPECT_EQ(first, PlaceOf(combo.window, &records[0]));
+
+        SendMessageA(combo.window, CB_RESETCONTENT, 0, 0);
+        const std::int32_t firstOfMany =
+            AddConfigItemsOneByOne(combo.window, many.data(), static_cast<std::int32_t>(many.size()), 0);
+        ExpectListBoxOrder(combo.window, manyReference.window, many);
+        EXPECT_EQ(firstOfMany, PlaceOf(combo.window, &many[0]));
+    }
 }
 
 }  // namespace

@@ -98,6 +98,38 @@ TEST(SortKeyOrder, MatchesAStableSortOnLongKeysThatShareLongBeginnings) {
     }
 }
 
+// Keys that agree up to one byte and differ there, or end there, at every place around the
+// eight-byte steps the sort reads keys in: each step's first and last byte, and the byte after.
+// Keys of one length apart from those that end, which the sort compares otherwise.
+TEST(SortKeyOrder, DecidesAtEveryByteAroundItsEightByteSteps) {
+    const Key agreed(26, 5);
+    for (std::size_t at = 0; at < agreed.size(); ++at) {
+        std::vector<Key> differing{agreed, agreed};
+        std::vector<Key> ending{agreed};
+        for (unsigned char byte : {0x00, 0x04, 0x06, 0xFF}) {
+            Key differs = agreed;
+            differs[at] = byte;
+            // The last byte differs the other way: a sort that skipped byte `at` would go by it.
+            if (at + 1 < differs.size()) differs.back() = static_cast<unsigned char>(0xFF - byte);
+            differing.push_back(differs);
+            differs.resize(at + 1);  // and ends there
+            ending.push_back(differs);
+        }
+        const Key ends(agreed.begin(), agreed.begin() + static_cast<std::ptrdiff_t>(at));
+        for (const Key& tail : {Key{}, Key{}, Key{0}, Key{0, 0}, Key{5}, Key(9, 0)}) {
+            Key key = ends;
+            key.insert(key.end(), tail.begin(), tail.end());
+            ending.push_back(key);
+        }
+        std::mt19937 random(static_cast<std::uint32_t>(at));
+        for (std::vector<Key>* keys : {&differing, &ending}) {
+            std::shuffle(keys->begin(), keys->end(), random);
+            EXPECT_EQ(Order(*keys), ReferenceOrder(*keys))
+                << "keys that agree up to byte " << at << (keys == &ending ? " and end there" : "");
+        }
+    }
+}
+
 // The reference for equal items: a sorted list of classes, given items 0 .. n-1 one at a time,
 // each put where the halving of the span 0 .. size-1 lands on an equal class (in front of it),
 // else where the halving ends. Items of equal class are equal; a lower class sorts first.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -96,6 +97,7 @@ void ReplaceStalledReader(int lane) { ReaderSlot(lane) = MakeReader(); }
         DWORD movedAt = 0;
     };
     std::vector<Lane> waiting;
+    const WatchedStep step("waiting for an accessibility read on the reader thread", timeoutMs);
     const DWORD start = GetTickCount();
     for (int k = 0; k < lanes; ++k) {
         Reader* reader = ReaderSlot(k);

@@ -9,6 +9,7 @@
 
 #include "tests/window/find_window.h"
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -58,6 +59,11 @@ HWND TwinDialog(const char* fontFace, int pointSize) {
         return ::testing::AssertionFailure() << "there is no window to send message " << Hex(message) << " to";
     }
     DWORD_PTR answer = 0;
+    // Timed as it is, such a send was seen under Wine never to come back.
+    char what[96];
+    std::snprintf(what, sizeof what, "a timed send of message 0x%04X to window %p of vornak.exe", message,
+                  static_cast<void*>(window));
+    const WatchedStep step(what, kSendTimeoutMs);
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, kSendTimeoutMs, &answer)) {
         return ::testing::AssertionFailure() << "vornak.exe did not answer message " << Hex(message) << " to its "
                                              << ClassNameOf(window) << " window within " << Seconds(kSendTimeoutMs);

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
+
 std::string DropFilesBlock(const std::vector<std::wstring>& paths, std::size_t bytes) {
     // The header, then each name with its NUL, then one more NUL.
     std::wstring names;
@@ -22,6 +25,9 @@ std::string DropFilesBlock(const std::vector<std::wstring>& paths, std::size_t b
 
 ::testing::AssertionResult PostDroppedFiles(const VornakProcess& vornak, const std::vector<std::wstring>& paths) {
     const std::string block = DropFilesBlock(paths);
+    // Under Wine a call on another process's memory or threads waits, without a bound, for that
+    // process to run it.
+    const WatchedStep step("writing a drop into vornak.exe's memory", kDefaultWaitMs);
 
     // A fixed block, which GlobalLock and DragQueryFile take as an HDROP. The program finishes
     // it (DragFinish cannot free memory of this kind; it ends with the process).

@@ -1,5 +1,6 @@
 #include "tests/window/find_window.h"
 
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -68,6 +69,8 @@ HWND FindDialog(DWORD processId, const char* caption) {
 }
 
 ::testing::AssertionResult WaitForDialog(DWORD processId, const char* caption, HWND* dialog, DWORD timeoutMs) {
+    const std::string what = std::string("waiting for the dialog \"") + caption + "\"";
+    const WatchedStep step(what.c_str(), timeoutMs);
     HWND found = nullptr;
     const bool came = WaitUntil([&] { return (found = FindDialog(processId, caption)) != nullptr; }, timeoutMs);
     if (dialog) *dialog = found;
@@ -77,6 +80,8 @@ HWND FindDialog(DWORD processId, const char* caption) {
 }
 
 ::testing::AssertionResult WaitForDialogGone(DWORD processId, const char* caption, DWORD timeoutMs) {
+    const std::string what = std::string("waiting for the dialog \"") + caption + "\" to close";
+    const WatchedStep step(what.c_str(), timeoutMs);
     if (WaitUntil([&] { return FindDialog(processId, caption) == nullptr; }, timeoutMs)) {
         return ::testing::AssertionSuccess();
     }

@@ -5,6 +5,7 @@
 
 #include "tests/window/file_bytes.h"
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool AskForChanges(FolderWatch* watch) {
     made->clear();
     const std::string fence = watch->folder + kFenceName;
     if (!WriteFileBytes(fence, "")) return ::testing::AssertionFailure() << "cannot make " << fence;
+    const WatchedStep step("waiting for the folder watch to report its fence", kDefaultWaitMs);
     bool fenceSeen = false;
     const DWORD start = GetTickCount();
     while (!fenceSeen) {

@@ -40,6 +40,7 @@
 #include "tests/window/controls.h"
 #include "tests/window/dcf_image.h"
 #include "tests/window/drop_files.h"
+#include "tests/window/end_probe.h"
 #include "tests/window/file_bytes.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"

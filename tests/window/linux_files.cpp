@@ -4,6 +4,7 @@
 
 #include "tests/window/file_bytes.h"
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -17,6 +18,8 @@ bool RunningUnderWine() {
 
 ::testing::AssertionResult RunLinuxShell(const std::string& folder, const std::string& script) {
     const std::string mark = folder + kDoneMark;
+    const std::string what = "waiting for the Linux shell to run: " + script;
+    const WatchedStep step(what.c_str(), kDefaultWaitMs);
     DeleteFileA(mark.c_str());
     std::string line = "Z:\\bin\\sh -c \"" + script + " && : > " + kDoneMark + "\"";
     STARTUPINFOA startup{};

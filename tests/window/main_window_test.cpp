@@ -675,6 +675,20 @@ TEST_P(ProgramEndTest, EndsWithExitCodeZeroWithoutAQuestion) {
     EXPECT_EQ(exitCode, 0u) << "exit code after " << GetParam().name;
 }
 
+// Every way of closing ends the process without announcing the end to the libraries in it (their
+// DLL_PROCESS_DETACH): they would wait there on locks that a thread stopped inside them holds.
+// A library loaded into the program from outside, as a screen reader's hook is, sees it.
+TEST_P(ProgramEndTest, EndsWithoutTellingItsLibraries) {
+    EndProbe probe;
+    ASSERT_TRUE(LoadEndProbe(process_, probe));
+    GetParam().act(Main(), Pid());
+    DWORD exitCode = 0;
+    ASSERT_TRUE(WaitForExit(process_, &exitCode)) << "vornak.exe still runs after " << GetParam().name;
+    EXPECT_EQ(exitCode, 0u) << "exit code after " << GetParam().name;
+    EXPECT_FALSE(LibrariesToldOfEnd(probe)) << "the libraries were told of the end (ExitProcess?) after "
+                                            << GetParam().name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, ProgramEndTest,
     ::testing::Values(EndWay{"QuitButton", "the Quit button", [](HWND main, DWORD) { PostButtonClick(main, IDC_QUIT); }},

@@ -3,6 +3,7 @@
 #include "tests/window/controls.h"
 #include "tests/window/file_dialog.h"
 #include "tests/window/find_window.h"
+#include "tests/window/watchdog.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ HWND FindMessageBox(DWORD processId) {
 }
 
 ::testing::AssertionResult AnswerMessageBox(DWORD processId, int buttonId, MessageBoxSeen* seen, DWORD timeoutMs) {
+    const WatchedStep step("waiting for a message box of vornak.exe and answering it", 2 * timeoutMs);
     MessageBoxSeen read;
     if (seen) *seen = read;
     HWND box = nullptr;

@@ -4,6 +4,7 @@
 #include "tests/window/find_window.h"
 #include "tests/window/folders.h"
 #include "tests/window/message_box.h"
+#include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
 
 namespace {
@@ -73,6 +74,7 @@ std::string ProgramName() {
 ::testing::AssertionResult StartVornak(VornakProcess& process, const StartOptions& options, std::string* error) {
     process = VornakProcess{};
     if (error) error->clear();
+    const WatchedStep step("starting vornak.exe and waiting for its window", kDefaultWaitMs + kSendTimeoutMs);
     PrepareDesktop();
     const std::string folder = TestProgramFolder();
     const std::string exe = folder + (options.program.empty() ? ProgramName() : options.program);
@@ -138,6 +140,7 @@ void StopVornak(VornakProcess& process) {
     if (process.info.hProcess) {
         if (WaitForSingleObject(process.info.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(process.info.hProcess, kTerminatedExitCode);
+            const WatchedStep step("waiting for vornak.exe to end after TerminateProcess", kDefaultWaitMs);
             if (WaitForSingleObject(process.info.hProcess, kDefaultWaitMs) != WAIT_OBJECT_0) {
                 ADD_FAILURE() << "vornak.exe (process " << process.info.dwProcessId << ") did not end within "
                               << Seconds(kDefaultWaitMs) << " of being terminated";
@@ -151,6 +154,7 @@ void StopVornak(VornakProcess& process) {
 
 ::testing::AssertionResult WaitForExit(VornakProcess& process, DWORD* exitCode, DWORD timeoutMs) {
     if (!process.info.hProcess) return ::testing::AssertionFailure() << "vornak.exe was not started";
+    const WatchedStep step("waiting for vornak.exe to end by itself", timeoutMs);
     if (WaitForSingleObject(process.info.hProcess, timeoutMs) != WAIT_OBJECT_0) {
         return ::testing::AssertionFailure() << "vornak.exe still runs after " << Seconds(timeoutMs);
     }
@@ -170,4 +174,8 @@ void StopVornak(VornakProcess& process) {
                                              << " process(es) started by the test still run; ending them";
     }
     return ::testing::AssertionSuccess();
+}
+
+void EndEveryStartedProcess() {
+    TerminateJobObject(VornakJob(), kTerminatedExitCode);
 }

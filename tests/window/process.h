@@ -39,3 +39,5 @@ void StopVornak(VornakProcess& process);
                                                      DWORD timeoutMs = kDefaultWaitMs);
 // Fails when a process started here still runs, and ends every such process.
 [[nodiscard]] ::testing::AssertionResult NoStartedProcessLeft();
+// Ends every process started here at once, without waiting (the watchdog's way out).
+void EndEveryStartedProcess();

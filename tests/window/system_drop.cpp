@@ -8,6 +8,7 @@
 
 #include "tests/window/drop_files.h"
 #include "tests/window/wait.h"
+#include "tests/window/watchdog.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ constexpr SIZE_T kHandlesRoom = 4 * kSystemDropsPerBatch;
         return ::testing::AssertionFailure() << "a block of " << blockBytes << " bytes is too small";
     }
 
+    // Under Wine a call on another process's memory or threads waits, without a bound, for that
+    // process to run it.
+    const WatchedStep step("writing the drops' allocating code into vornak.exe", kDefaultWaitMs);
     const DWORD pid = vornak.info.dwProcessId;
     HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
     const std::uint32_t alloc = AddressThere(pid, reinterpret_cast<void*>(GetProcAddress(kernel32, "GlobalAlloc")));
@@ -127,6 +131,10 @@ constexpr SIZE_T kHandlesRoom = 4 * kSystemDropsPerBatch;
 }
 
 ::testing::AssertionResult PostSystemDrops(const VornakProcess& vornak, const SystemDropMaker& maker) {
+    // Under Wine a call on another process's memory or threads waits, without a bound, for that
+    // process to run it.
+    const WatchedStep step("starting and waiting for the thread that allocates the drops in vornak.exe",
+                           2 * kDefaultWaitMs);
     HANDLE thread = CreateRemoteThread(maker.process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(maker.code),
                                        nullptr, 0, nullptr);
     if (!thread) return ::testing::AssertionFailure() << "CreateRemoteThread failed with error " << GetLastError();
@@ -151,6 +159,7 @@ constexpr SIZE_T kHandlesRoom = 4 * kSystemDropsPerBatch;
 }
 
 void ReleaseSystemDrops(SystemDropMaker* maker) {
+    const WatchedStep step("freeing the drops' code in vornak.exe", kDefaultWaitMs);
     if (maker->code) VirtualFreeEx(maker->process, maker->code, 0, MEM_RELEASE);
     *maker = SystemDropMaker{};
 }

@@ -2,6 +2,7 @@
 
 #include "res/resource.h"
 #include "tests/window/controls.h"
+#include "tests/window/watchdog.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string Seconds(DWORD ms) {
 }
 
 ::testing::AssertionResult WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const WatchedStep step("a bounded poll (WaitUntil)", timeoutMs);
     const DWORD start = GetTickCount();
     while (true) {
         if (condition()) return ::testing::AssertionSuccess();
@@ -52,6 +54,7 @@ std::string Seconds(DWORD ms) {
     if (!marked) {
         return ::testing::AssertionFailure() << "the main window has no row 6 Results field to post a marker to";
     }
+    const WatchedStep step("waiting for vornak.exe to get through the messages posted to it", timeoutMs);
     const WPARAM limit = NewMarkerLimit();
     if (!PostMessageW(marked, EM_SETLIMITTEXT, limit, 0)) {
         return ::testing::AssertionFailure() << "could not post to vornak.exe (error " << GetLastError() << ")";
