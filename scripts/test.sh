@@ -47,7 +47,12 @@ stage_sanitize32() {
 
 stage_win() {
   cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
+  # The Wine sessions' template prefix (tests/wine/session.sh) is made while the build runs; the
+  # CTest entry wine_template then finds it ready.
+  "$root/tests/wine/session.sh" template "$out/win/wine-template" &
+  local template=$!
   cmake --build "$out/win" -j "$jobs"
+  wait "$template"
   rm -rf "$out/win/window-cases"
   run_ctest "$out/win"
   python3 "$root/tests/window/check_window_cases.py" "$out/win"

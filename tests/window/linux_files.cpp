@@ -28,8 +28,13 @@ bool RunningUnderWine() {
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started)) {
         return ::testing::AssertionFailure() << "could not start " << line << " (error " << GetLastError() << ")";
     }
-    if (started.hThread) CloseHandle(started.hThread);
-    if (started.hProcess) CloseHandle(started.hProcess);
+    // Wine starts a Linux program with no process handle and leaves a thread "handle" in the
+    // record that is none of the program's: it was seen to be the value of vornak.exe's process
+    // handle, which closing it took from the test. Only a process handle comes with a thread's.
+    if (started.hProcess) {
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
     auto done = WaitUntil([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; });
     DeleteFileA(mark.c_str());
     if (!done) return done << " for " << line << " in " << folder;
