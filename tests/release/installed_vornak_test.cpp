@@ -21,6 +21,7 @@
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,24 @@ TEST(ShellOpen, OpenedVornakCloses) {
     EXPECT_TRUE(ended) << "Vornak still runs " << Seconds(kDefaultWaitMs) << " after WM_CLOSE";
 }
 
+// A wizard of process `pid` whose caption starts with `caption` ("Vornak 1.0.1 Setup", which goes
+// on with the page's name), once it shows and `ready` holds of it. The first window of a setup
+// comes after it has unpacked itself, which a busy machine can make slow: hence the longer bound.
+constexpr DWORD kWizardComesMs = 30000;
+::testing::AssertionResult WaitForWizard(DWORD pid, const std::string& caption, HWND* wizard,
+                                         const std::function<bool(HWND)>& ready = nullptr) {
+    *wizard = nullptr;
+    return WaitUntil(
+               [&] {
+                   for (HWND window : TopLevelWindows(pid, false)) {
+                       if (CaptionOf(window).compare(0, caption.size(), caption) == 0) *wizard = window;
+                   }
+                   return *wizard != nullptr && (!ready || ready(*wizard));
+               },
+               kWizardComesMs)
+           << "no window \"" << caption << "\" came";
+}
+
 // The interactive setup, started while Vornak runs, says to close Vornak before it writes
 // anything; cancelled there, it ends with a failure code.
 TEST(InteractiveSetup, AsksToCloseRunningVornak) {
@@ -354,15 +373,8 @@ TEST(InteractiveSetup, AsksToCloseRunningVornak) {
         }
     } ender{info};
 
-    // Its caption goes on with the page's name: "Vornak 1.0.1 Setup: Installation Folder".
-    const std::string caption = "Vornak " + version + " Setup";
     HWND wizard = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND window : TopLevelWindows(pid, false)) {
-            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
-        }
-        return wizard != nullptr;
-    })) << "no window \"" << caption << "\" came";
+    ASSERT_TRUE(WaitForWizard(pid, "Vornak " + version + " Setup", &wizard));
     // The folder page comes first; its default button installs.
     ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Install"; }))
         << "the setup's button reads \"" << ReadText(GetDlgItem(wizard, IDOK)) << "\"";
@@ -440,6 +452,17 @@ HWND FindControl(HWND window, int id) {
     return found.second;
 }
 
+// Leaves a setup's wizard by its Cancel button, says yes when it asks whether to quit, and
+// expects it to end with the code of a cancelled setup.
+void CancelSetup(const StartedProgram& run, HWND wizard) {
+    PostButtonClick(wizard, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (HWND box = FindMessageBox(run.info.dwProcessId)) PostMessageW(box, WM_COMMAND, IDYES, 0);
+        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
+    })) << "the setup did not end when cancelled";
+    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
+}
+
 // The interactive setup given a folder that holds the player's files says that Vornak goes into
 // a folder of its own inside it; cancelled there, it stays on the folder page, and it ends when
 // left, having written nothing (the script compares the prefix).
@@ -452,14 +475,8 @@ TEST(InteractiveSetup, TakenFolderGetsAFolderOfItsOwn) {
     StartedProgram run(Quoted(Widen(setup)));
     ASSERT_TRUE(run.started) << "could not start " << setup << " (error " << GetLastError() << ")";
     const DWORD pid = run.info.dwProcessId;
-    const std::string caption = "Vornak " + version + " Setup";
     HWND wizard = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND window : TopLevelWindows(pid, false)) {
-            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
-        }
-        return wizard != nullptr;
-    })) << "no window \"" << caption << "\" came";
+    ASSERT_TRUE(WaitForWizard(pid, "Vornak " + version + " Setup", &wizard));
     // The folder page's field (NSIS's IDC_DIR), typed into as the player would.
     constexpr int kFolderField = 1019;
     HWND field = nullptr;
@@ -477,13 +494,7 @@ TEST(InteractiveSetup, TakenFolderGetsAFolderOfItsOwn) {
     ASSERT_TRUE(WaitUntil([&] { return ReadText(GetDlgItem(wizard, IDOK)) == "&Install" && IsWindowEnabled(field); }))
         << "the setup left its folder page";
     EXPECT_EQ(ReadText(field), folder);
-    PostButtonClick(wizard, IDCANCEL);
-    // A setup may ask whether to quit; it is told yes.
-    ASSERT_TRUE(WaitUntil([&] {
-        if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
-        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
-    })) << "the setup did not end when cancelled";
-    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
+    CancelSetup(run, wizard);
 }
 
 // Runs VORNAK_COMMAND_LINE as it is written, as a command prompt would (the script's `wine`
@@ -510,15 +521,8 @@ TEST(RunningVornak, WindowCame) {
     if (!WaitUntil([&] { return (*uninstaller = ChildOf(uninstall.info.dwProcessId)) != 0; })) {
         return ::testing::AssertionFailure() << "uninstall.exe started no uninstaller";
     }
-    const std::string caption = "Vornak " + version + " Uninstall";
-    *wizard = nullptr;
-    if (!WaitUntil([&] {
-            for (HWND window : TopLevelWindows(*uninstaller, false)) {
-                if (CaptionOf(window).compare(0, caption.size(), caption) == 0) *wizard = window;
-            }
-            return *wizard != nullptr;
-        })) {
-        return ::testing::AssertionFailure() << "no window \"" << caption << "\" came";
+    if (::testing::AssertionResult came = WaitForWizard(*uninstaller, "Vornak " + version + " Uninstall", wizard); !came) {
+        return came;
     }
     if (!WaitUntil([&] { return ReadText(GetDlgItem(*wizard, IDOK)) == "&Uninstall"; })) {
         return ::testing::AssertionFailure() << "the uninstaller's button reads \"" << ReadText(GetDlgItem(*wizard, IDOK)) << "\"";
@@ -600,20 +604,11 @@ TEST(InteractiveSetup, OlderSetupSaysWhichVersionIsInstalled) {
         EXPECT_TRUE(run.EndsWith(3)) << "the setup";
         return;
     }
-    const std::string caption = "Vornak " + older + " Setup";
     HWND wizard = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND window : TopLevelWindows(pid, false)) {
-            if (CaptionOf(window).compare(0, caption.size(), caption) == 0) wizard = window;
-        }
-        return wizard != nullptr && ReadText(GetDlgItem(wizard, IDOK)) == "&Install";
-    })) << "the setup did not go on to its folder page";
-    PostButtonClick(wizard, IDCANCEL);
-    ASSERT_TRUE(WaitUntil([&] {
-        if (HWND box = FindMessageBox(pid)) PostMessageW(box, WM_COMMAND, IDYES, 0);
-        return WaitForSingleObject(run.info.hProcess, 0) == WAIT_OBJECT_0;
-    })) << "the setup did not end when cancelled";
-    EXPECT_TRUE(run.EndsWith(1)) << "the cancelled setup";
+    ASSERT_TRUE(WaitForWizard(pid, "Vornak " + older + " Setup", &wizard,
+                              [](HWND shown) { return ReadText(GetDlgItem(shown, IDOK)) == "&Install"; }))
+        << "the setup did not go on to its folder page";
+    CancelSetup(run, wizard);
 }
 
 // Waits until the uninstaller has ended: once uninstall.exe has, it goes on to remove that file
