@@ -56,99 +56,60 @@ Reader* MakeReader() {
     return made;
 }
 
-// One reader thread for each lane of reads that run at once (ReadAccessibleNamesRepeatedly);
-// lane 0 also takes every single read. Each is made at its first job and kept for the whole test
-// program, unless a read stalls in COM's channel (ReplaceStalledReader).
-constexpr int kMaxLanes = 8;
-
-Reader*& ReaderSlot(int lane) {
-    static Reader* readers[kMaxLanes] = {};
-    if (!readers[lane]) readers[lane] = MakeReader();
-    return readers[lane];
+// Made once and kept for the whole test program, as its thread is, unless a read stalls in
+// COM's channel (ReplaceStalledReader).
+Reader*& ReaderSlot() {
+    static Reader* reader = MakeReader();
+    return reader;
 }
+
+Reader& TheReader() { return *ReaderSlot(); }
 
 // A reader whose call does not come back while the program answers is left to that call (it is
 // never freed, since the call may yet return into it), and a new one takes the next jobs.
-void ReplaceStalledReader(int lane) { ReaderSlot(lane) = MakeReader(); }
+void ReplaceStalledReader() { ReaderSlot() = MakeReader(); }
 
-// Runs jobs[k] on lane k's reader thread, all at once, and waits at most `timeoutMs` for them.
-// What a job fills must outlive a job that outlives the wait: the jobs below fill records they
-// share the ownership of. With `progress`, a lane's wait also ends, as stalled (*stalledLane set
-// to it), once progress(k) has not changed for `stallMs`; the other lanes are still waited for.
-::testing::AssertionResult RunOnReaders(std::vector<std::function<void()>> jobs, DWORD timeoutMs,
-                                        const std::function<int(int)>& progress = nullptr, DWORD stallMs = 0,
-                                        int* stalledLane = nullptr) {
-    const int lanes = static_cast<int>(jobs.size());
-    if (lanes < 1 || lanes > kMaxLanes) return ::testing::AssertionFailure() << lanes << " lanes of reads";
-    for (int k = 0; k < lanes; ++k) {
-        Reader& reader = *ReaderSlot(k);
-        if (!reader.running) return ::testing::AssertionFailure() << "a reader thread could not be started";
-        if (reader.stuck) {
-            if (WaitForSingleObject(reader.done, 0) != WAIT_OBJECT_0) {
-                return ::testing::AssertionFailure() << "an earlier accessibility read still waits for vornak.exe";
-            }
-            reader.stuck = false;
+// Runs `job` on the reader thread and waits at most `timeoutMs` for it. What the job fills must
+// outlive a job that outlives the wait: the jobs below fill records they share the ownership of.
+// With `progress`, the wait also ends, as stalled (*stalled set), once `progress` has not changed
+// for `stallMs`.
+::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs,
+                                       const std::function<int()>& progress = nullptr, DWORD stallMs = 0,
+                                       bool* stalled = nullptr) {
+    Reader& reader = TheReader();
+    if (!reader.running) return ::testing::AssertionFailure() << "the reader thread could not be started";
+    if (reader.stuck) {
+        if (WaitForSingleObject(reader.done, 0) != WAIT_OBJECT_0) {
+            return ::testing::AssertionFailure() << "an earlier accessibility read still waits for vornak.exe";
         }
+        reader.stuck = false;
     }
-    struct Lane {
-        Reader* reader;
-        bool finished = false;
-        int seen = 0;
-        DWORD movedAt = 0;
-    };
-    std::vector<Lane> waiting;
     const WatchedStep step("waiting for an accessibility read on the reader thread", timeoutMs);
+    reader.job = std::move(job);
+    SetEvent(reader.wake);
     const DWORD start = GetTickCount();
-    for (int k = 0; k < lanes; ++k) {
-        Reader* reader = ReaderSlot(k);
-        reader->job = std::move(jobs[k]);
-        SetEvent(reader->wake);
-        waiting.push_back({reader, false, progress ? progress(k) : 0, start});
-    }
-    bool stalled = false;
+    int seen = progress ? progress() : 0;
+    DWORD movedAt = start;
     for (;;) {
-        HANDLE done[kMaxLanes];
-        int lane[kMaxLanes];
-        DWORD count = 0;
-        for (int k = 0; k < lanes; ++k) {
-            if (waiting[k].finished || waiting[k].reader->stuck) continue;
-            done[count] = waiting[k].reader->done;
-            lane[count] = k;
-            ++count;
-        }
-        if (count == 0) break;
         const DWORD now = GetTickCount();
         const DWORD elapsed = now - start;
-        if (elapsed >= timeoutMs) {
-            bool allDone = true;
-            for (DWORD i = 0; i < count; ++i) {
-                if (WaitForSingleObject(done[i], 0) == WAIT_OBJECT_0) continue;
-                waiting[lane[i]].reader->stuck = true;
-                allDone = false;
-            }
-            if (!allDone) {
-                return ::testing::AssertionFailure() << "vornak.exe did not answer an accessibility read within "
-                                                     << Seconds(timeoutMs);
-            }
-            break;
-        }
+        if (elapsed >= timeoutMs) break;
         if (progress) {
-            for (DWORD i = 0; i < count; ++i) {
-                Lane& l = waiting[lane[i]];
-                const int reached = progress(lane[i]);
-                if (reached != l.seen) {
-                    l.seen = reached;
-                    l.movedAt = now;
-                } else if (now - l.movedAt >= stallMs && WaitForSingleObject(done[i], 0) != WAIT_OBJECT_0) {
-                    l.reader->stuck = true;
-                    stalled = true;
-                    if (stalledLane) *stalledLane = lane[i];
-                }
+            const int reached = progress();
+            if (reached != seen) {
+                seen = reached;
+                movedAt = now;
+            } else if (now - movedAt >= stallMs) {
+                reader.stuck = true;
+                if (stalled) *stalled = true;
+                return ::testing::AssertionFailure() << "an accessibility read did not come back within "
+                                                     << Seconds(stallMs);
             }
         }
         const DWORD wait = progress ? 200 : timeoutMs - elapsed;
-        const DWORD woke = MsgWaitForMultipleObjects(count, done, FALSE, wait, QS_ALLINPUT);
-        if (woke < WAIT_OBJECT_0 + count) waiting[lane[woke - WAIT_OBJECT_0]].finished = true;
+        if (MsgWaitForMultipleObjects(1, &reader.done, FALSE, wait, QS_ALLINPUT) == WAIT_OBJECT_0) {
+            return ::testing::AssertionSuccess();
+        }
         // Answer what comes to this thread meanwhile: other programs' sends, the events of a
         // WinEvent hook.
         MSG message;
@@ -157,17 +118,10 @@ void ReplaceStalledReader(int lane) { ReaderSlot(lane) = MakeReader(); }
             DispatchMessageW(&message);
         }
     }
-    if (stalled) {
-        return ::testing::AssertionFailure() << "an accessibility read did not come back within " << Seconds(stallMs);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// One job on lane 0, waited for with a bound.
-::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs) {
-    std::vector<std::function<void()>> jobs;
-    jobs.push_back(std::move(job));
-    return RunOnReaders(std::move(jobs), timeoutMs);
+    if (WaitForSingleObject(reader.done, 0) == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
+    reader.stuck = true;
+    return ::testing::AssertionFailure() << "vornak.exe did not answer an accessibility read within "
+                                         << Seconds(timeoutMs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,51 +305,36 @@ struct PropertiesRead {
 
 ::testing::AssertionResult ReadAccessibleNamesRepeatedly(const std::vector<HWND>& controls, int reads,
                                                          ObjectPerRead objects, std::vector<std::string>* names,
-                                                         DWORD timeoutMs, int lanes) {
+                                                         DWORD timeoutMs) {
     if (controls.empty()) return ::testing::AssertionFailure() << "no controls to read";
-    if (lanes < 1 || lanes > kMaxLanes) return ::testing::AssertionFailure() << lanes << " lanes of reads";
     // What the jobs share; a job whose generation is no longer the run's (it was left to a call
     // that did not come back) writes nothing more.
     struct Run {
         std::mutex lock;
         int generation = 0;
-        std::atomic<bool> failing{false};
-        std::vector<std::atomic<int>> next;  // by lane: the first read it has not done
+        std::atomic<int> completed{0};
         std::vector<HWND> controls;
         std::vector<std::string> names;
-        std::vector<int> lastRead;  // by control: the read its name came from
         NameRead failed;
         std::size_t failedControl = 0;
-        explicit Run(int lanes) : next(static_cast<std::size_t>(lanes)) {}
     };
-    auto run = std::make_shared<Run>(lanes);
+    auto run = std::make_shared<Run>();
     run->controls = controls;
     run->names.resize(controls.size());
-    run->lastRead.assign(controls.size(), -1);
-    for (int k = 0; k < lanes; ++k) run->next[static_cast<std::size_t>(k)] = k;
-    // Lane k does reads k, k + lanes, k + 2 lanes, ..., read i of control i % controls.size(),
-    // each lane with objects of its own.
-    const auto job = [run, reads, objects, lanes](int generation, int lane) {
+    const auto job = [run, reads, objects](int generation, int first) {
         const std::size_t count = run->controls.size();
         const auto current = [&] { return run->generation == generation; };
-        const int first = run->next[static_cast<std::size_t>(lane)];
         std::vector<IAccessible*> kept(count, nullptr);
         bool failed = false;
         auto fail = [&](std::size_t c, const NameRead& read) {
             std::lock_guard<std::mutex> held(run->lock);
-            if (current() && !run->failing) {
+            if (current()) {
                 run->failed = read;
                 run->failedControl = c;
-                run->failing = true;
             }
             failed = true;
         };
-        // The controls this lane reads, each once: their reads repeat after count lanes.
-        for (int i = first; objects == ObjectPerRead::Kept && i < reads && i < first + static_cast<int>(count) * lanes &&
-                            !failed;
-             i += lanes) {
-            const std::size_t c = static_cast<std::size_t>(i) % count;
-            if (kept[c]) continue;
+        for (std::size_t c = 0; objects == ObjectPerRead::Kept && c < count && !failed; ++c) {
             NameRead got;
             got.result = AccessibleObjectFromWindow(run->controls[c], static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                                     reinterpret_cast<void**>(&kept[c]));
@@ -404,7 +343,7 @@ struct PropertiesRead {
                 fail(c, got);
             }
         }
-        for (int i = first; i < reads && !failed && !run->failing; i += lanes) {
+        for (int i = first; i < reads && !failed; ++i) {
             const std::size_t c = static_cast<std::size_t>(i) % count;
             NameRead read;
             if (objects == ObjectPerRead::Kept) {
@@ -418,24 +357,16 @@ struct PropertiesRead {
             }
             std::lock_guard<std::mutex> held(run->lock);
             if (!current()) break;
-            if (i > run->lastRead[c]) {
-                run->names[c] = read.name;
-                run->lastRead[c] = i;
-            }
-            run->next[static_cast<std::size_t>(lane)] = i + lanes;
+            run->names[c] = read.name;
+            run->completed = i + 1;
         }
         for (IAccessible* object : kept) {
             if (object) object->Release();
         }
     };
-    const auto done = [run, lanes] {
-        int reached = 0;
-        for (int k = 0; k < lanes; ++k) reached += run->next[static_cast<std::size_t>(k)] - k;
-        return reached / lanes;
-    };
     // Under Wine a call between processes was seen, once in a few runs of tens of thousands of
     // reads, never to come back while the program went on answering. Such a read is not the
-    // program's: once, its lane goes on from there on a new reader thread, and that is printed.
+    // program's: once, the reads go on from there on a new reader thread, and that is printed.
     // A program that does not answer, or a second such read, fails.
     bool retried = false;
     for (;;) {
@@ -444,29 +375,26 @@ struct PropertiesRead {
             std::lock_guard<std::mutex> held(run->lock);
             generation = ++run->generation;
         }
-        std::vector<std::function<void()>> jobs;
-        for (int k = 0; k < lanes; ++k) jobs.push_back([job, generation, k] { job(generation, k); });
-        int stalledLane = -1;
-        const auto ran = RunOnReaders(std::move(jobs), timeoutMs,
-                                      [run](int lane) { return run->next[static_cast<std::size_t>(lane)].load(); },
-                                      kReadStallMs, &stalledLane);
+        const int first = run->completed;
+        bool stalled = false;
+        const auto ran = RunOnReader([job, generation, first] { job(generation, first); }, timeoutMs,
+                                     [run] { return run->completed.load(); }, kReadStallMs, &stalled);
         if (ran) break;
-        const int stalledRead = stalledLane >= 0 ? run->next[static_cast<std::size_t>(stalledLane)].load() : done();
         // Whether the program's thread itself is held, or only the call on its way through COM.
         DWORD_PTR answer = 0;
         const bool answers = SendMessageTimeoutW(GetAncestor(controls[0], GA_ROOT), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
                                                  kDefaultWaitMs, &answer) != 0;
-        if (stalledLane < 0 || !answers || retried) {
+        if (!stalled || !answers || retried) {
             return ::testing::AssertionFailure()
-                   << ran.message() << " (read " << stalledRead + 1 << " of " << reads << ")"
+                   << ran.message() << " (read " << run->completed + 1 << " of " << reads << ")"
                    << (answers ? "; the program's window still answers messages" : "; the program's window does not answer messages either")
                    << (retried ? ", and an earlier read had stalled so too" : "");
         }
         std::printf("accessible names: read %d of %d did not come back within %s while the program's window answered "
                     "messages; the reads go on from there on a new reader thread\n",
-                    stalledRead + 1, reads, Seconds(kReadStallMs).c_str());
+                    run->completed + 1, reads, Seconds(kReadStallMs).c_str());
         std::fflush(stdout);
-        ReplaceStalledReader(stalledLane);
+        ReplaceStalledReader();
         retried = true;
     }
     std::lock_guard<std::mutex> held(run->lock);
