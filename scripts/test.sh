@@ -91,7 +91,7 @@ declare -A title=(
   [win]="32-bit Windows build and tests under Wine"
   [release]="release package and setup: two builds in two folders give the same bytes"
 )
-declare -A figures=([sanitize]='^[0-9]+-bit fuzz run:' [sanitize32]='^[0-9]+-bit fuzz run:' [win]='^(leak guard|load timing|start timing|\[ load time \]|accessible names|memory over [0-9]+ drops|save kill round|closing with readers)')
+declare -A figures=([sanitize]='^[0-9]+-bit fuzz run:' [sanitize32]='^[0-9]+-bit fuzz run:' [win]='^(leak guard|load timing|start timing|\[ load time \]|accessible names|memory over [0-9]+ drops|save kill round|closing with readers|planting:)')
 
 # The self-test's stub stages in place of these.
 [[ -z ${VORNAK_TEST_STAGES:-} ]] || source "$VORNAK_TEST_STAGES"

@@ -43,7 +43,9 @@ TEST_F(SaveDeviceTest, SaveToADeviceOrAPipeIsRefusedAtOnceAndChangesNothing) {
         EXPECT_EQ(FolderEntries(folder), entries) << "no file is made or replaced";
         EXPECT_EQ(DescribeView(ReadWindowView(Main())), before) << "the list and rows stay as they were";
     }
-    if (RunningUnderWine()) EXPECT_TRUE(RunLinuxShell(folder, kLinuxFilesKept)) << "the files and the pipe are as made";
+    if (RunningUnderWine()) {
+        EXPECT_TRUE(RunLinuxShell(folder, kLinuxFilesKept)) << "the files and the pipe are as made";
+    }
 }
 
 }  // namespace
