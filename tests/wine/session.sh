@@ -6,7 +6,8 @@
 # Settings may follow DIR: `session.sh start DIR LOCALE` runs every program of the session under
 # that Unix locale (Wine takes the ANSI code page from it), when the machine has it;
 # `session.sh start DIR dpi=120` lays the session's windows out at that many dots per inch
-# (LogPixels), as a Windows display scaled to 125 % does.
+# (LogPixels), as a Windows display scaled to 125 % does; `session.sh start DIR priority` runs
+# the session ahead of the machine's other work, where the user may raise priorities (root).
 # VORNAK_TEST_DISPLAYS=FIRST-LAST (e.g. 270-289) keeps the session's X display inside that range,
 # taking the first free one, for a machine where other runs own other displays; unset, Xvfb takes
 # any free display.
@@ -19,12 +20,15 @@
 # makes the template DIR, or leaves it when it is up to date; `session.sh check-template DIR`
 # fails when a file the sessions share differs from what it was made with.
 set -euo pipefail
-usage="usage: session.sh start|stop DIR [LOCALE] [dpi=N] | template|check-template DIR"
+usage="usage: session.sh start|stop DIR [LOCALE] [dpi=N] [priority] | template|check-template DIR"
+# The niceness of a session started with `priority`.
+kSessionPriorityNice=-10
 cmd=${1:?$usage}
 dir=${2:?$usage}
 shift 2
 session_locale=
 session_dpi=
+session_priority=
 for setting in "$@"; do
   case $setting in
   dpi=*)
@@ -34,6 +38,7 @@ for setting in "$@"; do
       exit 2
     fi
     ;;
+  priority) session_priority=1 ;;
   *) session_locale=$setting ;;
   esac
 done
@@ -202,6 +207,12 @@ start)
   # Wine takes only an absolute WINEPREFIX.
   dir=$(cd "$dir" && pwd)
   stop_session
+  if [[ -n $session_priority ]]; then
+    # Its X server, wineserver and programs (which all inherit this) go before the other
+    # sessions' when the cores are all busy. Only root may raise a priority; elsewhere the
+    # session just runs at the usual one.
+    renice -n "$kSessionPriorityNice" -p $$ >/dev/null 2>&1 || session_priority=
+  fi
   rm -rf "$dir/prefix"
   template=${VORNAK_WINE_TEMPLATE:-$(dirname "$dir")/wine-template}
   make_template "$template"
@@ -240,6 +251,7 @@ ENV
     fi
     echo "export VORNAK_SESSION_LOCALE='$session_locale'" >>"$dir/env"
   fi
+  [[ -z $session_priority ]] || echo "export VORNAK_SESSION_NICE='$kSessionPriorityNice'" >>"$dir/env"
   # shellcheck disable=SC1091
   source "$dir/env"
   # A persistent server outlives each test program.
