@@ -93,6 +93,22 @@ declare -A title=(
 )
 declare -A figures=([sanitize]='^[0-9]+-bit fuzz run:' [sanitize32]='^[0-9]+-bit fuzz run:' [win]='^(leak guard|load timing|start timing|\[ load time \]|accessible names|memory over [0-9]+ drops|save kill round|closing with readers|planting:)')
 
+# The session of the fresh-object guard (started with `priority`, tests/wine/session.sh) runs on
+# CPUs of its own, which every stage leaves to it: its 20,000 reads are calls between processes,
+# one after another, which take twice as long on cores that the rest of the run keeps busy,
+# however low that work's priority, and under Wine the program's memory figure follows how many
+# of COM's threads a busy machine lays over one another. Four CPUs, on a machine of eight or more.
+reserve_guard_cpus() {
+  local split
+  split=$(python3 -c 'import os
+cpus = sorted(os.sched_getaffinity(0))
+if len(cpus) >= 8: print(",".join(map(str, cpus[-4:])), ",".join(map(str, cpus[:-4])))')
+  [[ -n $split ]] || return 0
+  export VORNAK_PRIORITY_CPUS=${split% *}
+  taskset -p -c "${split#* }" $$ >/dev/null
+}
+[[ -n ${VORNAK_TEST_STAGES:-} ]] || reserve_guard_cpus
+
 # The self-test's stub stages in place of these.
 [[ -z ${VORNAK_TEST_STAGES:-} ]] || source "$VORNAK_TEST_STAGES"
 run_stages

@@ -33,7 +33,7 @@ shift
 if [[ ! -f $out/win/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$out/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" >/dev/null
 fi
-cmake --build "$out/win" --target window_tests
+cmake --build "$out/win" --target window_test_programs
 
 mkdir -p "$out/win"
 if ((keep)); then

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "tests/window/process_footprint.h"
 #include "tests/window/wait.h"
 #include "tests/window/watchdog.h"
 #include "tests/window/wide_text.h"
@@ -19,6 +20,9 @@ namespace {
 // A read takes about 1 ms (a call) to 12 ms (a fresh object) under Wine: one that has not come
 // back after this long will not.
 constexpr DWORD kReadStallMs = 30000;
+// COM's threads that answered a fresh object's read end about 1 ms after it under Wine; a thread
+// pool's worker that started meanwhile may stay for seconds, and is not waited for past this.
+constexpr DWORD kAnsweringThreadsEndMs = 50;
 
 // ---------------------------------------------------------------------------------------------
 // The reader thread: one job at a time, each waited for with a bound.
@@ -56,60 +60,99 @@ Reader* MakeReader() {
     return made;
 }
 
-// Made once and kept for the whole test program, as its thread is, unless a read stalls in
-// COM's channel (ReplaceStalledReader).
-Reader*& ReaderSlot() {
-    static Reader* reader = MakeReader();
-    return reader;
-}
+// One reader thread for each lane of reads that run at once (ReadAccessibleNamesRepeatedly);
+// lane 0 also takes every single read. Each is made at its first job and kept for the whole test
+// program, unless a read stalls in COM's channel (ReplaceStalledReader).
+constexpr int kMaxLanes = 8;
 
-Reader& TheReader() { return *ReaderSlot(); }
+Reader*& ReaderSlot(int lane) {
+    static Reader* readers[kMaxLanes] = {};
+    if (!readers[lane]) readers[lane] = MakeReader();
+    return readers[lane];
+}
 
 // A reader whose call does not come back while the program answers is left to that call (it is
 // never freed, since the call may yet return into it), and a new one takes the next jobs.
-void ReplaceStalledReader() { ReaderSlot() = MakeReader(); }
+void ReplaceStalledReader(int lane) { ReaderSlot(lane) = MakeReader(); }
 
-// Runs `job` on the reader thread and waits at most `timeoutMs` for it. What the job fills must
-// outlive a job that outlives the wait: the jobs below fill records they share the ownership of.
-// With `progress`, the wait also ends, as stalled (*stalled set), once `progress` has not changed
-// for `stallMs`.
-::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs,
-                                       const std::function<int()>& progress = nullptr, DWORD stallMs = 0,
-                                       bool* stalled = nullptr) {
-    Reader& reader = TheReader();
-    if (!reader.running) return ::testing::AssertionFailure() << "the reader thread could not be started";
-    if (reader.stuck) {
-        if (WaitForSingleObject(reader.done, 0) != WAIT_OBJECT_0) {
-            return ::testing::AssertionFailure() << "an earlier accessibility read still waits for vornak.exe";
+// Runs jobs[k] on lane k's reader thread, all at once, and waits at most `timeoutMs` for them.
+// What a job fills must outlive a job that outlives the wait: the jobs below fill records they
+// share the ownership of. With `progress`, a lane's wait also ends, as stalled (*stalledLane set
+// to it), once progress(k) has not changed for `stallMs`; the other lanes are still waited for.
+::testing::AssertionResult RunOnReaders(std::vector<std::function<void()>> jobs, DWORD timeoutMs,
+                                        const std::function<int(int)>& progress = nullptr, DWORD stallMs = 0,
+                                        int* stalledLane = nullptr) {
+    const int lanes = static_cast<int>(jobs.size());
+    if (lanes < 1 || lanes > kMaxLanes) return ::testing::AssertionFailure() << lanes << " lanes of reads";
+    for (int k = 0; k < lanes; ++k) {
+        Reader& reader = *ReaderSlot(k);
+        if (!reader.running) return ::testing::AssertionFailure() << "a reader thread could not be started";
+        if (reader.stuck) {
+            if (WaitForSingleObject(reader.done, 0) != WAIT_OBJECT_0) {
+                return ::testing::AssertionFailure() << "an earlier accessibility read still waits for vornak.exe";
+            }
+            reader.stuck = false;
         }
-        reader.stuck = false;
     }
-    const WatchedStep step("waiting for an accessibility read on the reader thread", timeoutMs);
-    reader.job = std::move(job);
-    SetEvent(reader.wake);
+    const WatchedStep step("waiting for accessibility reads on the reader threads", timeoutMs);
+    struct Lane {
+        Reader* reader;
+        bool finished = false;
+        int seen = 0;
+        DWORD movedAt = 0;
+    };
+    std::vector<Lane> waiting;
     const DWORD start = GetTickCount();
-    int seen = progress ? progress() : 0;
-    DWORD movedAt = start;
+    for (int k = 0; k < lanes; ++k) {
+        Reader* reader = ReaderSlot(k);
+        reader->job = std::move(jobs[k]);
+        SetEvent(reader->wake);
+        waiting.push_back({reader, false, progress ? progress(k) : 0, start});
+    }
+    bool stalled = false;
     for (;;) {
+        HANDLE done[kMaxLanes];
+        int lane[kMaxLanes];
+        DWORD count = 0;
+        for (int k = 0; k < lanes; ++k) {
+            if (waiting[k].finished || waiting[k].reader->stuck) continue;
+            done[count] = waiting[k].reader->done;
+            lane[count] = k;
+            ++count;
+        }
+        if (count == 0) break;
         const DWORD now = GetTickCount();
         const DWORD elapsed = now - start;
-        if (elapsed >= timeoutMs) break;
+        if (elapsed >= timeoutMs) {
+            bool allDone = true;
+            for (DWORD i = 0; i < count; ++i) {
+                if (WaitForSingleObject(done[i], 0) == WAIT_OBJECT_0) continue;
+                waiting[lane[i]].reader->stuck = true;
+                allDone = false;
+            }
+            if (!allDone) {
+                return ::testing::AssertionFailure() << "vornak.exe did not answer an accessibility read within "
+                                                     << Seconds(timeoutMs);
+            }
+            break;
+        }
         if (progress) {
-            const int reached = progress();
-            if (reached != seen) {
-                seen = reached;
-                movedAt = now;
-            } else if (now - movedAt >= stallMs) {
-                reader.stuck = true;
-                if (stalled) *stalled = true;
-                return ::testing::AssertionFailure() << "an accessibility read did not come back within "
-                                                     << Seconds(stallMs);
+            for (DWORD i = 0; i < count; ++i) {
+                Lane& l = waiting[lane[i]];
+                const int reached = progress(lane[i]);
+                if (reached != l.seen) {
+                    l.seen = reached;
+                    l.movedAt = now;
+                } else if (now - l.movedAt >= stallMs && WaitForSingleObject(done[i], 0) != WAIT_OBJECT_0) {
+                    l.reader->stuck = true;
+                    stalled = true;
+                    if (stalledLane) *stalledLane = lane[i];
+                }
             }
         }
         const DWORD wait = progress ? 200 : timeoutMs - elapsed;
-        if (MsgWaitForMultipleObjects(1, &reader.done, FALSE, wait, QS_ALLINPUT) == WAIT_OBJECT_0) {
-            return ::testing::AssertionSuccess();
-        }
+        const DWORD woke = MsgWaitForMultipleObjects(count, done, FALSE, wait, QS_ALLINPUT);
+        if (woke < WAIT_OBJECT_0 + count) waiting[lane[woke - WAIT_OBJECT_0]].finished = true;
         // Answer what comes to this thread meanwhile: other programs' sends, the events of a
         // WinEvent hook.
         MSG message;
@@ -118,10 +161,17 @@ void ReplaceStalledReader() { ReaderSlot() = MakeReader(); }
             DispatchMessageW(&message);
         }
     }
-    if (WaitForSingleObject(reader.done, 0) == WAIT_OBJECT_0) return ::testing::AssertionSuccess();
-    reader.stuck = true;
-    return ::testing::AssertionFailure() << "vornak.exe did not answer an accessibility read within "
-                                         << Seconds(timeoutMs);
+    if (stalled) {
+        return ::testing::AssertionFailure() << "an accessibility read did not come back within " << Seconds(stallMs);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// One job on lane 0, waited for with a bound.
+::testing::AssertionResult RunOnReader(std::function<void()> job, DWORD timeoutMs) {
+    std::vector<std::function<void()>> jobs;
+    jobs.push_back(std::move(job));
+    return RunOnReaders(std::move(jobs), timeoutMs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,6 +324,25 @@ struct PropertiesRead {
     return ::testing::AssertionSuccess();
 }
 
+// A fresh object's read, and then a wait, within kAnsweringThreadsEndMs, for the threads that
+// started meanwhile in the process that answered it (COM's, which answered the calls) to end.
+// So each read of many starts once the one before is over in the answering process too, as a
+// screen reader's reads of events apart are, and does not lay COM's threads over the last read's.
+// Under Wine that matters to the guards' memory figures: Wine keeps the block of every thread a
+// process has had for its next threads (the TEB and a signal stack, 64 KiB), and a thread that
+// Wine interrupts with a signal leaves 16 KiB of its block's signal stack in memory for good. The
+// more of COM's threads are laid over one another, the more blocks take turns, and under a busy
+// machine's load each one that is interrupted once adds 16 KiB to the answering process.
+void ReadFreshAndLetItsThreadsEnd(HWND control, HANDLE process, NameRead* read) {
+    ProcessThreads before;
+    const bool listed = process && ListThreads(process, &before);
+    ReadClientName(control, read);
+    ProcessThreads after;
+    if (listed && ListThreads(process, &after)) {
+        static_cast<void>(WaitForNewThreadsToEnd(before, after, kAnsweringThreadsEndMs));
+    }
+}
+
 }  // namespace
 
 ::testing::AssertionResult ReadAccessibleName(HWND control, std::string* name) {
@@ -305,36 +374,62 @@ struct PropertiesRead {
 
 ::testing::AssertionResult ReadAccessibleNamesRepeatedly(const std::vector<HWND>& controls, int reads,
                                                          ObjectPerRead objects, std::vector<std::string>* names,
-                                                         DWORD timeoutMs) {
+                                                         DWORD timeoutMs, int lanes) {
     if (controls.empty()) return ::testing::AssertionFailure() << "no controls to read";
+    if (lanes < 1 || lanes > kMaxLanes) return ::testing::AssertionFailure() << lanes << " lanes of reads";
     // What the jobs share; a job whose generation is no longer the run's (it was left to a call
     // that did not come back) writes nothing more.
     struct Run {
         std::mutex lock;
         int generation = 0;
-        std::atomic<int> completed{0};
+        std::atomic<bool> failing{false};
+        std::vector<std::atomic<int>> next;  // by lane: the first read it has not done
         std::vector<HWND> controls;
         std::vector<std::string> names;
+        std::vector<int> lastRead;  // by control: the read its name came from
         NameRead failed;
         std::size_t failedControl = 0;
+        std::vector<HANDLE> processes;  // by control: the process that answers its reads
+        explicit Run(int lanes) : next(static_cast<std::size_t>(lanes)) {}
+        ~Run() {
+            for (HANDLE process : processes) {
+                if (process) CloseHandle(process);
+            }
+        }
     };
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<Run>(lanes);
     run->controls = controls;
     run->names.resize(controls.size());
-    const auto job = [run, reads, objects](int generation, int first) {
+    run->lastRead.assign(controls.size(), -1);
+    for (HWND control : controls) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(control, &processId);
+        run->processes.push_back(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+    }
+    for (int k = 0; k < lanes; ++k) run->next[static_cast<std::size_t>(k)] = k;
+    // Lane k does reads k, k + lanes, k + 2 lanes, ..., read i of control i % controls.size(),
+    // each lane with objects of its own.
+    const auto job = [run, reads, objects, lanes](int generation, int lane) {
         const std::size_t count = run->controls.size();
         const auto current = [&] { return run->generation == generation; };
+        const int first = run->next[static_cast<std::size_t>(lane)];
         std::vector<IAccessible*> kept(count, nullptr);
         bool failed = false;
         auto fail = [&](std::size_t c, const NameRead& read) {
             std::lock_guard<std::mutex> held(run->lock);
-            if (current()) {
+            if (current() && !run->failing) {
                 run->failed = read;
                 run->failedControl = c;
+                run->failing = true;
             }
             failed = true;
         };
-        for (std::size_t c = 0; objects == ObjectPerRead::Kept && c < count && !failed; ++c) {
+        // The controls this lane reads, each once: their reads repeat after count lanes.
+        for (int i = first; objects == ObjectPerRead::Kept && i < reads && i < first + static_cast<int>(count) * lanes &&
+                            !failed;
+             i += lanes) {
+            const std::size_t c = static_cast<std::size_t>(i) % count;
+            if (kept[c]) continue;
             NameRead got;
             got.result = AccessibleObjectFromWindow(run->controls[c], static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                                     reinterpret_cast<void**>(&kept[c]));
@@ -343,13 +438,13 @@ struct PropertiesRead {
                 fail(c, got);
             }
         }
-        for (int i = first; i < reads && !failed; ++i) {
+        for (int i = first; i < reads && !failed && !run->failing; i += lanes) {
             const std::size_t c = static_cast<std::size_t>(i) % count;
             NameRead read;
             if (objects == ObjectPerRead::Kept) {
                 ReadName(kept[c], Child(CHILDID_SELF), &read);
             } else {
-                ReadClientName(run->controls[c], &read);
+                ReadFreshAndLetItsThreadsEnd(run->controls[c], run->processes[c], &read);
             }
             if (!read.failedStep.empty()) {
                 fail(c, read);
@@ -357,16 +452,24 @@ struct PropertiesRead {
             }
             std::lock_guard<std::mutex> held(run->lock);
             if (!current()) break;
-            run->names[c] = read.name;
-            run->completed = i + 1;
+            if (i > run->lastRead[c]) {
+                run->names[c] = read.name;
+                run->lastRead[c] = i;
+            }
+            run->next[static_cast<std::size_t>(lane)] = i + lanes;
         }
         for (IAccessible* object : kept) {
             if (object) object->Release();
         }
     };
+    const auto done = [run, lanes] {
+        int reached = 0;
+        for (int k = 0; k < lanes; ++k) reached += run->next[static_cast<std::size_t>(k)] - k;
+        return reached / lanes;
+    };
     // Under Wine a call between processes was seen, once in a few runs of tens of thousands of
     // reads, never to come back while the program went on answering. Such a read is not the
-    // program's: once, the reads go on from there on a new reader thread, and that is printed.
+    // program's: once, its lane goes on from there on a new reader thread, and that is printed.
     // A program that does not answer, or a second such read, fails.
     bool retried = false;
     for (;;) {
@@ -375,26 +478,29 @@ struct PropertiesRead {
             std::lock_guard<std::mutex> held(run->lock);
             generation = ++run->generation;
         }
-        const int first = run->completed;
-        bool stalled = false;
-        const auto ran = RunOnReader([job, generation, first] { job(generation, first); }, timeoutMs,
-                                     [run] { return run->completed.load(); }, kReadStallMs, &stalled);
+        std::vector<std::function<void()>> jobs;
+        for (int k = 0; k < lanes; ++k) jobs.push_back([job, generation, k] { job(generation, k); });
+        int stalledLane = -1;
+        const auto ran = RunOnReaders(std::move(jobs), timeoutMs,
+                                      [run](int lane) { return run->next[static_cast<std::size_t>(lane)].load(); },
+                                      kReadStallMs, &stalledLane);
         if (ran) break;
+        const int stalledRead = stalledLane >= 0 ? run->next[static_cast<std::size_t>(stalledLane)].load() : done();
         // Whether the program's thread itself is held, or only the call on its way through COM.
         DWORD_PTR answer = 0;
         const bool answers = SendMessageTimeoutW(GetAncestor(controls[0], GA_ROOT), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
                                                  kDefaultWaitMs, &answer) != 0;
-        if (!stalled || !answers || retried) {
+        if (stalledLane < 0 || !answers || retried) {
             return ::testing::AssertionFailure()
-                   << ran.message() << " (read " << run->completed + 1 << " of " << reads << ")"
+                   << ran.message() << " (read " << stalledRead + 1 << " of " << reads << ")"
                    << (answers ? "; the program's window still answers messages" : "; the program's window does not answer messages either")
                    << (retried ? ", and an earlier read had stalled so too" : "");
         }
         std::printf("accessible names: read %d of %d did not come back within %s while the program's window answered "
                     "messages; the reads go on from there on a new reader thread\n",
-                    run->completed + 1, reads, Seconds(kReadStallMs).c_str());
+                    stalledRead + 1, reads, Seconds(kReadStallMs).c_str());
         std::fflush(stdout);
-        ReplaceStalledReader();
+        ReplaceStalledReader(stalledLane);
         retried = true;
     }
     std::lock_guard<std::mutex> held(run->lock);

@@ -321,6 +321,11 @@ constexpr DWORD kThreadsEndMs = 30000;
 // Far beyond what 20,000 reads take (about 10 ms for a fresh object, 1 ms for a call under Wine);
 // reached only by a program that hangs.
 constexpr DWORD kManyReadsTimeoutMs = 600000;
+// The guards read vornak.exe and the reference window side by side, each on a reader thread of
+// its own: the same reads in half the time, and whatever the machine does meanwhile still falls
+// on both alike. (Not more threads to one process: Wine 8's proxies in one apartment were seen to
+// crash the reader when two threads let go of objects of the same process at once.)
+constexpr int kSideBySide = 2;
 
 class AccessibleReadsGuardTest : public AccessibleNamesTest {
 protected:
@@ -335,13 +340,30 @@ protected:
             }
         }
         idleThreads_ = CountThreads(Pid());
-        // The first reads set up what every later one reuses (COM's channels and threads, the
-        // proxy and stub code).
-        std::vector<std::string> names;
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kWarmUpReads, ObjectPerRead::Fresh, &names,
-                                                  kManyReadsTimeoutMs));
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(named_, kWarmUpReads, ObjectPerRead::Kept, &names,
-                                                  kManyReadsTimeoutMs));
+    }
+
+    // The program's controls named by its object and the reference window in turn, with the
+    // names they must read: read on kSideBySide lanes, lane 0 reads the program, lane 1 the
+    // reference.
+    void InTurn(const VornakProcess& reference, std::vector<HWND>* controls, std::vector<std::string>* want) const {
+        for (std::size_t c = 0; c < named_.size(); ++c) {
+            controls->push_back(named_[c]);
+            want->push_back(namedWant_[c]);
+            controls->push_back(reference.mainWindow);
+            want->push_back(kReferenceCaption);
+        }
+    }
+
+    // The first reads set up what every later one reuses (COM's channels and threads, the proxy
+    // and stub code): kWarmUpReads of each kind on each process, both side by side.
+    void WarmUp(const VornakProcess& reference) const {
+        std::vector<HWND> controls;
+        std::vector<std::string> want, names;
+        InTurn(reference, &controls, &want);
+        for (const ObjectPerRead objects : {ObjectPerRead::Fresh, ObjectPerRead::Kept}) {
+            ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, 2 * kWarmUpReads, objects, &names, kManyReadsTimeoutMs,
+                                                      kSideBySide));
+        }
     }
 
     // Once the process has handled everything sent (and, vornak.exe, posted) to it.
@@ -382,25 +404,21 @@ protected:
     }
 
     // Reads the names of the program's controls named by its object and the reference window's,
-    // `kGuardedReads` times each, one read of the program and one of the reference in turn: so
-    // whatever the machine and Wine do meanwhile falls on both alike. Prints the figures.
+    // `kGuardedReads` times each, the program's and the reference's side by side: so whatever the
+    // machine and Wine do meanwhile falls on both alike. Prints the figures.
     void GuardedReadsBesideTheReference(const VornakProcess& reference, ObjectPerRead objects, Footprint* before,
                                         Footprint* after, Footprint* referenceBefore, Footprint* referenceAfter) const {
         std::vector<HWND> controls;
         std::vector<std::string> want;
-        for (std::size_t c = 0; c < named_.size(); ++c) {
-            controls.push_back(named_[c]);
-            want.push_back(namedWant_[c]);
-            controls.push_back(reference.mainWindow);
-            want.push_back(kReferenceCaption);
-        }
+        InTurn(reference, &controls, &want);
         const std::string what = "of the " + std::to_string(named_.size()) + " controls named by vornak.exe's object";
         *before = SettledFootprint(process_, idleThreads_, what.c_str());
         *referenceBefore = SettledFootprint(reference, referenceIdleThreads_, "the reference window");
         ASSERT_FALSE(HasFailure());
         std::vector<std::string> names;
         const DWORD start = GetTickCount();
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, 2 * kGuardedReads, objects, &names, kManyReadsTimeoutMs));
+        ASSERT_TRUE(ReadAccessibleNamesRepeatedly(controls, 2 * kGuardedReads, objects, &names, kManyReadsTimeoutMs,
+                                                  kSideBySide));
         const DWORD elapsedMs = GetTickCount() - start;
         EXPECT_EQ(names, want) << "the names the last reads gave, the program's and the reference window's in turn";
         // COM's threads that answered the calls end on their own a while after them; what their
@@ -408,7 +426,7 @@ protected:
         *after = SettledFootprint(process_, idleThreads_, what.c_str());
         *referenceAfter = SettledFootprint(reference, referenceIdleThreads_, "the reference window");
         ASSERT_GE(after->handles, 0) << "the system handle list could not be read";
-        std::printf("accessible names: %d reads over %s, vornak.exe's and the reference window's in turn: %.2f ms a read\n",
+        std::printf("accessible names: %d reads over %s, vornak.exe's and the reference window's side by side: %.2f ms a read\n",
                     2 * kGuardedReads, objects == ObjectPerRead::Fresh ? "a fresh object each" : "one object each",
                     static_cast<double>(elapsedMs) / (2 * kGuardedReads));
         PrintFigures("of the reference window", objects, *referenceBefore, *referenceAfter);
@@ -416,7 +434,7 @@ protected:
         std::fflush(stdout);
     }
 
-    // Starts the reference window's program and reads it as often as the set-up reads the program.
+    // Starts the reference window's program.
     void StartReference(VornakProcess* reference) {
         std::string error;
         StartOptions options;
@@ -424,11 +442,6 @@ protected:
         options.caption = kReferenceCaption;
         ASSERT_TRUE(StartVornak(*reference, options, &error)) << error;
         referenceIdleThreads_ = CountThreads(reference->info.dwProcessId);
-        std::vector<std::string> names;
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly({reference->mainWindow}, kWarmUpReads, ObjectPerRead::Fresh, &names,
-                                                  kManyReadsTimeoutMs));
-        ASSERT_TRUE(ReadAccessibleNamesRepeatedly({reference->mainWindow}, kWarmUpReads, ObjectPerRead::Kept, &names,
-                                                  kManyReadsTimeoutMs));
     }
 
     static void StopReference(VornakProcess* reference) {
@@ -438,7 +451,7 @@ protected:
         StopVornak(*reference);
     }
 
-    // The guard itself: the reference window started, both read in turn, the figures held to
+    // The guard itself: the reference window started, both read side by side, the figures held to
     // what the program may keep.
     void ReadBesideTheReferenceAndExpectFlat(ObjectPerRead objects);
 
@@ -472,6 +485,7 @@ void ExpectFlatAndNoMoreThanTheReference(ObjectPerRead objects, const Footprint&
 void AccessibleReadsGuardTest::ReadBesideTheReferenceAndExpectFlat(ObjectPerRead objects) {
     VornakProcess reference;
     ASSERT_NO_FATAL_FAILURE(StartReference(&reference));
+    ASSERT_NO_FATAL_FAILURE(WarmUp(reference));
     Footprint before, after, referenceBefore, referenceAfter;
     ASSERT_NO_FATAL_FAILURE(
         GuardedReadsBesideTheReference(reference, objects, &before, &after, &referenceBefore, &referenceAfter));

@@ -122,6 +122,36 @@ int CountThreads(DWORD processId) {
     return threads;
 }
 
+ProcessThreads::~ProcessThreads() {
+    for (HANDLE handle : handles) CloseHandle(handle);
+}
+
+bool ListThreads(HANDLE process, ProcessThreads* threads) {
+    using GetNextThread = LONG(NTAPI*)(HANDLE, HANDLE, ACCESS_MASK, ULONG, ULONG, PHANDLE);
+    static const auto next = reinterpret_cast<GetNextThread>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtGetNextThread")));
+    if (!next) return false;
+    // Each handle found is the start of the next step, and is kept.
+    HANDLE thread = nullptr;
+    while (next(process, thread, SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, 0, 0, &thread) == 0) {
+        threads->handles.push_back(thread);
+        threads->ids.push_back(GetThreadId(thread));
+    }
+    return !threads->handles.empty();
+}
+
+int WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    int running = 0;
+    for (std::size_t t = 0; t < now.ids.size(); ++t) {
+        if (std::find(before.ids.begin(), before.ids.end(), now.ids[t]) != before.ids.end()) continue;
+        const DWORD elapsed = GetTickCount() - start;
+        const DWORD left = elapsed < timeoutMs ? timeoutMs - elapsed : 0;
+        if (WaitForSingleObject(now.handles[t], left) != WAIT_OBJECT_0) ++running;
+    }
+    return running;
+}
+
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     std::map<std::string, int> surplus;
     for (const std::string& kind : after) ++surplus[kind];

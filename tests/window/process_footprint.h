@@ -26,5 +26,21 @@ std::string SignedKiB(SIZE_T before, SIZE_T after);
 // on threads of its own, which end a while after the calls stop: memory measured before they
 // have ended counts their stacks.
 int CountThreads(DWORD processId);
+// The threads of a process at one moment, each with a handle to wait on (closed with it).
+struct ProcessThreads {
+    std::vector<DWORD> ids;
+    std::vector<HANDLE> handles;
+    ProcessThreads() = default;
+    ProcessThreads(const ProcessThreads&) = delete;
+    ProcessThreads& operator=(const ProcessThreads&) = delete;
+    ~ProcessThreads();
+};
+// Lists the threads of `process` (a handle with PROCESS_QUERY_INFORMATION) into *threads, one
+// call to the system a thread rather than a snapshot of the whole system; false when they cannot
+// be listed.
+bool ListThreads(HANDLE process, ProcessThreads* threads);
+// Waits up to `timeoutMs` in all for the threads of `now` that `before` did not have to end;
+// returns how many had not ended by then.
+int WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs);
 // The kinds of handle `after` holds more of than `before`, with how many more.
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);

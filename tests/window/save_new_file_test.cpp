@@ -74,7 +74,9 @@ TEST_F(SaveNewFileTest, NamesTakenByOtherFilesMakeTheSaveTryTheNextAndLeaveThemA
             const std::string name = TemporaryName(attempt);
             bool exists = false;
             const std::string left = ReadFileBytes(folder + name, &exists);
-            if (exists) EXPECT_EQ(left, others) << name << " was changed";
+            if (exists) {
+                EXPECT_EQ(left, others) << name << " was changed";
+            }
         }
     }
 }

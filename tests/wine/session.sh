@@ -7,7 +7,8 @@
 # that Unix locale (Wine takes the ANSI code page from it), when the machine has it;
 # `session.sh start DIR dpi=120` lays the session's windows out at that many dots per inch
 # (LogPixels), as a Windows display scaled to 125 % does; `session.sh start DIR priority` runs
-# the session ahead of the machine's other work, where the user may raise priorities (root).
+# the session ahead of the machine's other work, where the user may raise priorities (root), and
+# on the CPUs that VORNAK_PRIORITY_CPUS lists (a taskset list, e.g. 11-14), when it is set.
 # VORNAK_TEST_DISPLAYS=FIRST-LAST (e.g. 270-289) keeps the session's X display inside that range,
 # taking the first free one, for a machine where other runs own other displays; unset, Xvfb takes
 # any free display.
@@ -29,6 +30,7 @@ shift 2
 session_locale=
 session_dpi=
 session_priority=
+session_cpus=
 for setting in "$@"; do
   case $setting in
   dpi=*)
@@ -212,6 +214,11 @@ start)
     # sessions' when the cores are all busy. Only root may raise a priority; elsewhere the
     # session just runs at the usual one.
     renice -n "$kSessionPriorityNice" -p $$ >/dev/null 2>&1 || session_priority=
+    # And on the CPUs the test command keeps for it (VORNAK_PRIORITY_CPUS, scripts/test.sh),
+    # which the rest of the run leaves alone.
+    if [[ -n ${VORNAK_PRIORITY_CPUS:-} ]] && taskset -p -c "$VORNAK_PRIORITY_CPUS" $$ >/dev/null 2>&1; then
+      session_cpus=$VORNAK_PRIORITY_CPUS
+    fi
   fi
   rm -rf "$dir/prefix"
   template=${VORNAK_WINE_TEMPLATE:-$(dirname "$dir")/wine-template}
@@ -252,6 +259,7 @@ ENV
     echo "export VORNAK_SESSION_LOCALE='$session_locale'" >>"$dir/env"
   fi
   [[ -z $session_priority ]] || echo "export VORNAK_SESSION_NICE='$kSessionPriorityNice'" >>"$dir/env"
+  [[ -z $session_cpus ]] || echo "export VORNAK_SESSION_CPUS='$session_cpus'" >>"$dir/env"
   # shellcheck disable=SC1091
   source "$dir/env"
   # A persistent server outlives each test program.

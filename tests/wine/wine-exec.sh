@@ -9,8 +9,9 @@ if [[ ! -f $dir/env ]]; then
 fi
 # shellcheck disable=SC1091
 source "$dir/env"
-# A session started with priority runs its programs with it too.
+# A session started with priority runs its programs with it too, on its CPUs.
 [[ -z ${VORNAK_SESSION_NICE:-} ]] || renice -n "$VORNAK_SESSION_NICE" -p $$ >/dev/null 2>&1 || true
+[[ -z ${VORNAK_SESSION_CPUS:-} ]] || taskset -p -c "$VORNAK_SESSION_CPUS" $$ >/dev/null 2>&1 || true
 # A session for a locale that the machine lacks runs nothing; 77 tells CTest the test was skipped.
 if [[ -n ${VORNAK_SESSION_LOCALE:-} && ${LANG:-} != "$VORNAK_SESSION_LOCALE" ]]; then
   echo "skipped: the locale $VORNAK_SESSION_LOCALE is not on this machine (scripts/install-deps.sh generates it)"
