@@ -338,9 +338,7 @@ void ReadFreshAndLetItsThreadsEnd(HWND control, HANDLE process, NameRead* read) 
     const bool listed = process && ListThreads(process, &before);
     ReadClientName(control, read);
     ProcessThreads after;
-    if (listed && ListThreads(process, &after)) {
-        static_cast<void>(WaitForNewThreadsToEnd(before, after, kAnsweringThreadsEndMs));
-    }
+    if (listed && ListThreads(process, &after)) WaitForNewThreadsToEnd(before, after, kAnsweringThreadsEndMs);
 }
 
 }  // namespace
@@ -374,7 +372,7 @@ void ReadFreshAndLetItsThreadsEnd(HWND control, HANDLE process, NameRead* read) 
 
 ::testing::AssertionResult ReadAccessibleNamesRepeatedly(const std::vector<HWND>& controls, int reads,
                                                          ObjectPerRead objects, std::vector<std::string>* names,
-                                                         DWORD timeoutMs, int lanes) {
+                                                         DWORD timeoutMs, int lanes, AnsweringThreads answering) {
     if (controls.empty()) return ::testing::AssertionFailure() << "no controls to read";
     if (lanes < 1 || lanes > kMaxLanes) return ::testing::AssertionFailure() << lanes << " lanes of reads";
     // What the jobs share; a job whose generation is no longer the run's (it was left to a call
@@ -403,8 +401,9 @@ void ReadFreshAndLetItsThreadsEnd(HWND control, HANDLE process, NameRead* read) 
     run->lastRead.assign(controls.size(), -1);
     for (HWND control : controls) {
         DWORD processId = 0;
-        GetWindowThreadProcessId(control, &processId);
-        run->processes.push_back(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+        if (answering == AnsweringThreads::WaitForTheirEnd) GetWindowThreadProcessId(control, &processId);
+        run->processes.push_back(processId ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId)
+                                           : nullptr);
     }
     for (int k = 0; k < lanes; ++k) run->next[static_cast<std::size_t>(k)] = k;
     // Lane k does reads k, k + lanes, k + 2 lanes, ..., read i of control i % controls.size(),

@@ -29,15 +29,20 @@ constexpr DWORD kAccessibleReadTimeoutMs = kSendTimeoutMs;
 // takes one for each event it hears, or one for each control, kept through all the reads.
 enum class ObjectPerRead { Fresh, Kept };
 
+// Whether each fresh read of many waits, within a bound, for the threads that started meanwhile
+// in the process that answered it to end: for objects another process hands out, which COM
+// answers there on threads of its own (see ReadFreshAndLetItsThreadsEnd in accessible.cpp).
+// Standard objects the reader makes itself start none, and their reads need not look.
+enum class AnsweringThreads { WaitForTheirEnd, NoneStarted };
+
 // Reads the client objects' names of `controls` in turn, `reads` reads in all (read i is of
 // control i % controls.size()), in one go on `lanes` reader threads at once, as several readers
 // would: lane k does reads k, k + lanes, ..., with objects of its own. *names gets what the last
 // read of each control gave. For the cost and leak figures of many reads. Fails at the first
 // read that fails.
-[[nodiscard]] ::testing::AssertionResult ReadAccessibleNamesRepeatedly(const std::vector<HWND>& controls, int reads,
-                                                                       ObjectPerRead objects,
-                                                                       std::vector<std::string>* names,
-                                                                       DWORD timeoutMs, int lanes = 1);
+[[nodiscard]] ::testing::AssertionResult ReadAccessibleNamesRepeatedly(
+    const std::vector<HWND>& controls, int reads, ObjectPerRead objects, std::vector<std::string>* names,
+    DWORD timeoutMs, int lanes = 1, AnsweringThreads answering = AnsweringThreads::WaitForTheirEnd);
 
 // Every property of a client object (CHILDID_SELF) but its name, each as the text of its value or
 // of the error it gave ("E_NOTIMPL"), the state also as its bits.

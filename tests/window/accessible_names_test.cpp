@@ -511,7 +511,7 @@ TEST_F(AccessibleReadsGuardTest, TenThousandFreshObjectsAddNothingBeyondABareWin
     std::vector<std::string> names;
     const DWORD start = GetTickCount();
     ASSERT_TRUE(ReadAccessibleNamesRepeatedly(others_, kComparisonReads, ObjectPerRead::Fresh, &names,
-                                              kManyReadsTimeoutMs));
+                                              kManyReadsTimeoutMs, 1, AnsweringThreads::NoneStarted));
     const DWORD elapsedMs = GetTickCount() - start;
     std::printf("accessible names: %d reads of the %zu controls named by label or caption: %.2f ms a read\n",
                 kComparisonReads, others_.size(), static_cast<double>(elapsedMs) / kComparisonReads);

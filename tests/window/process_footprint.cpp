@@ -140,16 +140,13 @@ bool ListThreads(HANDLE process, ProcessThreads* threads) {
     return !threads->handles.empty();
 }
 
-int WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs) {
+void WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
-    int running = 0;
     for (std::size_t t = 0; t < now.ids.size(); ++t) {
         if (std::find(before.ids.begin(), before.ids.end(), now.ids[t]) != before.ids.end()) continue;
         const DWORD elapsed = GetTickCount() - start;
-        const DWORD left = elapsed < timeoutMs ? timeoutMs - elapsed : 0;
-        if (WaitForSingleObject(now.handles[t], left) != WAIT_OBJECT_0) ++running;
+        WaitForSingleObject(now.handles[t], elapsed < timeoutMs ? timeoutMs - elapsed : 0);
     }
-    return running;
 }
 
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after) {

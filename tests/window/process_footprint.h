@@ -39,8 +39,7 @@ struct ProcessThreads {
 // call to the system a thread rather than a snapshot of the whole system; false when they cannot
 // be listed.
 bool ListThreads(HANDLE process, ProcessThreads* threads);
-// Waits up to `timeoutMs` in all for the threads of `now` that `before` did not have to end;
-// returns how many had not ended by then.
-int WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs);
+// Waits up to `timeoutMs` in all for the threads of `now` that `before` did not have to end.
+void WaitForNewThreadsToEnd(const ProcessThreads& before, const ProcessThreads& now, DWORD timeoutMs);
 // The kinds of handle `after` holds more of than `before`, with how many more.
 std::string NewHandleKinds(const std::vector<std::string>& before, const std::vector<std::string>& after);
