@@ -104,8 +104,9 @@ reserve_guard_cpus() {
 cpus = sorted(os.sched_getaffinity(0))
 if len(cpus) >= 8: print(",".join(map(str, cpus[-4:])), ",".join(map(str, cpus[:-4])))')
   [[ -n $split ]] || return 0
+  # Where the run may not choose its CPUs, it shares them all, as before.
+  taskset -p -c "${split#* }" $$ >/dev/null 2>&1 || return 0
   export VORNAK_PRIORITY_CPUS=${split% *}
-  taskset -p -c "${split#* }" $$ >/dev/null
 }
 [[ -n ${VORNAK_TEST_STAGES:-} ]] || reserve_guard_cpus
 
