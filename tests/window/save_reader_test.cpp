@@ -51,6 +51,15 @@ protected:
         ASSERT_TRUE(AnswerFileDialog(Pid(), kSaveDialogTitle, target_.c_str()));
     }
 
+    // Writes the old file, opens it into *reader as a reader sharing `share` does, and starts a
+    // save over it.
+    void HoldOldFileAndStartSave(DWORD share, HANDLE* reader) const {
+        ASSERT_TRUE(WriteFileBytes(target_, old_));
+        *reader = OpenReader(target_, share);
+        ASSERT_NE(*reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        ASSERT_NO_FATAL_FAILURE(StartSave());
+    }
+
     // What the folder must hold after a save: the target alone, the new list or the old one whole.
     void ExpectTarget(const std::string& expected, const char* what) const {
         const std::string left = ReadFileBytes(target_);
@@ -68,10 +77,8 @@ protected:
 TEST_F(SaveReaderTest, ReaderThatHoldsTheFileForTheWholeSaveGetsTheInUseMessageAndTheOldFileStays) {
     for (DWORD share : kShareModes) {
         SCOPED_TRACE("the reader shares " + std::to_string(share));
-        ASSERT_TRUE(WriteFileBytes(target_, old_));
-        HANDLE reader = OpenReader(target_, share);
-        ASSERT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-        ASSERT_NO_FATAL_FAILURE(StartSave());
+        HANDLE reader = INVALID_HANDLE_VALUE;
+        ASSERT_NO_FATAL_FAILURE(HoldOldFileAndStartSave(share, &reader));
         if (ReplacedWhileHeld(share)) {
             EXPECT_TRUE(ExpectMessageBox(Pid(), Main(), "Notice", kSavedText));
         } else {
@@ -86,10 +93,8 @@ TEST_F(SaveReaderTest, ReaderThatHoldsTheFileForTheWholeSaveGetsTheInUseMessageA
 TEST_F(SaveReaderTest, ReaderThatLetsGoWithinTheWaitLetsTheSaveSucceed) {
     for (DWORD share : kShareModes) {
         SCOPED_TRACE("the reader shares " + std::to_string(share));
-        ASSERT_TRUE(WriteFileBytes(target_, old_));
-        HANDLE reader = OpenReader(target_, share);
-        ASSERT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-        ASSERT_NO_FATAL_FAILURE(StartSave());
+        HANDLE reader = INVALID_HANDLE_VALUE;
+        ASSERT_NO_FATAL_FAILURE(HoldOldFileAndStartSave(share, &reader));
         // The new file shows beside the target once the save is under way; the reader then holds
         // on for 300 ms, which the save waits through where the system cannot replace the file.
         EXPECT_TRUE(WaitUntil([&] { return FolderHasEntryLike(folder_, "~vnk*") || ReadFileBytes(target_) == new_; }))
@@ -113,11 +118,9 @@ TEST_F(SaveReaderTest, ReaderThatLetsGoWithinTheWaitLetsTheSaveSucceed) {
 // Ended while it waits for a reader, the save leaves the old file and nothing beside it: the new
 // file stays marked to go with the program for the whole wait.
 TEST_F(SaveReaderTest, ProgramEndedWhileTheSaveWaitsForAReaderLeavesTheOldFileAlone) {
-    ASSERT_TRUE(WriteFileBytes(target_, old_));
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;  // no system replaces the file under it
-    HANDLE reader = OpenReader(target_, share);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-    ASSERT_NO_FATAL_FAILURE(StartSave());
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    ASSERT_NO_FATAL_FAILURE(HoldOldFileAndStartSave(share, &reader));
     EXPECT_TRUE(WaitUntil([&] {
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((folder_ + "~vnk*").c_str(), &found);
