@@ -182,7 +182,9 @@ TEST_F(SaveReaderTest, SavesWhileAnotherProgramRereadsTheFileWithoutPauseSucceed
                     static_cast<unsigned long>(share), saved, inUse, reads.load());
         EXPECT_EQ(torn.load(), 0) << "reads that saw neither list whole";
         EXPECT_GT(reads.load(), 0) << "the reader never read the file";
-        EXPECT_GT(saved, 10) << "the save hardly ever got past a reader that lets go at once";
+        // Alone on this machine 7 to 19 of the 20 saves got past such a reader (more under a test
+        // run's load, where the reader runs slower), and none when the save did not wait for it.
+        EXPECT_GE(saved, 3) << "the save hardly ever got past a reader that lets go at once";
         ExpectTarget(saved > 0 ? new_ : old_, "after the saves");
     }
 }
